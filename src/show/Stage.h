@@ -39,13 +39,13 @@ inline constexpr int kPoolSize = 8;
 
 struct Stage {
     // Design-time geometry; the load procedure overrides what it uses.
-    Box picdisplay { 240, 120, 4005, 5385 };
-    Box picdisplay2 { 9360, 120, 1920, 2595 };
-    Box pic1 { 2160, 2160, kIconTwips, kIconTwips };
-    Box pic2 { 8760, 2160, kIconTwips, kIconTwips };
-    Box pic3 { 2760, 2160, kIconTwips, kIconTwips };
-    Box pic4 { 8160, 2160, kIconTwips, kIconTwips };
-    Box picfocus { 120, 6840, 495, 375 };
+    Box picdisplay { 240, 120, 4005, 5385, {}, 0 };
+    Box picdisplay2 { 9360, 120, 1920, 2595, {}, 0 };
+    Box pic1 { 2160, 2160, kIconTwips, kIconTwips, {}, 0 };
+    Box pic2 { 8760, 2160, kIconTwips, kIconTwips, {}, 0 };
+    Box pic3 { 2760, 2160, kIconTwips, kIconTwips, {}, 0 };
+    Box pic4 { 8160, 2160, kIconTwips, kIconTwips, {}, 0 };
+    Box picfocus { 120, 6840, 495, 375, {}, 0 };
 
     std::vector<std::string> List1;  // picture files, in file order
     std::vector<std::string> List2;  // music files, in file order
