@@ -1,0 +1,7 @@
+# The multimedia device: WAVE and MIDI playback over SDL2_mixer.
+target_sources(platform PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/MciDevice.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MciDevice.h
+    ${CMAKE_CURRENT_LIST_DIR}/MidiFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MidiFile.h
+)
