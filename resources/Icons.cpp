@@ -1,0 +1,24 @@
+// Resource paths of the pool icons and the window icon.
+
+#include "resources/Icons.h"
+
+#include <QSize>
+
+namespace resources {
+
+QString poolIconPath(int pool, int member)
+{
+    if (pool < 1 || pool > 2 || member < 0 || member >= kPoolMembers)
+        return {};
+    return QStringLiteral(":/icons/picture%1_%2.xpm").arg(pool).arg(member);
+}
+
+QIcon windowIcon()
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/tsukimi3.xpm"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/icons/tsukimi3_64.xpm"), QSize(64, 64));
+    return icon;
+}
+
+} // namespace resources

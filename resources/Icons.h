@@ -1,0 +1,20 @@
+#pragma once
+
+// The show's two icon pools and the program's window icon, compiled into the
+// program as Qt resources.
+
+#include <QIcon>
+#include <QString>
+
+namespace resources {
+
+inline constexpr int kPoolMembers = 8; // members 0..7 of Picture1 and of Picture2
+
+// The resource path of a pool icon: pool 1 is Picture1, pool 2 is Picture2.
+// A pool or member out of range gives the empty text.
+QString poolIconPath(int pool, int member);
+
+// The crescent over a night-blue square, in every size drawn (32 and 64 pixels).
+QIcon windowIcon();
+
+} // namespace resources
