@@ -1,1 +1,9 @@
-// in progress
+#include "platform/Paths.h"
+
+#include "platform/FileStore.h"
+
+namespace platform {
+
+QString settingsPath() { return QString::fromStdString(settingsFilePath()); }
+
+} // namespace platform

@@ -1,1 +1,333 @@
-// in progress
+#include "show/SCRSV1.h"
+
+#include "platform/Display.h"
+#include "resources/Icons.h"
+#include "platform/FileStore.h"
+#include "platform/Terminate.h"
+#include "settings/SettingsFile.h"
+#include "show/Gradient.h"
+
+#include <QCloseEvent>
+#include <QColor>
+#include <QEnterEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <chrono>
+
+namespace show {
+
+namespace {
+
+QColor colourOf(std::uint32_t value)
+{
+    // 00BBGGRR; the high byte carries no colour.
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+        static_cast<int>((value >> 16) & 0xFF));
+}
+
+QRect pixelsOf(const Box& b) { return platform::twipsToPixels(b.L, b.T, b.W, b.H); }
+
+} // namespace
+
+// The outside world of the show's engine: the covered screen's size, the
+// picture loader, and a generator seeded from the clock.
+class SCRSV1::Env : public show::Env {
+public:
+    explicit Env(SCRSV1& window)
+        : m_window(window)
+    {
+        reseed();
+    }
+    double SW() override { return platform::primaryScreenGeometry().width() * double(platform::kTwipsPerPixel); }
+    double SH() override { return platform::primaryScreenGeometry().height() * double(platform::kTwipsPerPixel); }
+    SizeTwips pictureSize(const std::string& file) override
+    {
+        const QSize s = m_window.pictureOf(PictureRef::fromFile(file)).sizeTwips();
+        return { double(s.width()), double(s.height()) };
+    }
+    double rnd() override { return std::generate_canonical<double, 53>(m_generator); }
+    void reseed() override
+    {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        m_generator.seed(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count())
+            ^ (++m_reseeds * 0x9E3779B97F4A7C15ull));
+    }
+
+private:
+    SCRSV1& m_window;
+    std::mt19937_64 m_generator;
+    std::uint64_t m_reseeds = 0;
+};
+
+// A plain window in the background colour over every screen but the primary
+// one; it ends the show on the same input as the show window's surface.
+class SCRSV1::Cover : public QWidget {
+public:
+    Cover(SCRSV1& show, QScreen* screen, QColor colour)
+        : m_show(show)
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, colour);
+        setPalette(pal);
+        setGeometry(screen->geometry());
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { m_show.surfaceClick(); }
+    void mouseMoveEvent(QMouseEvent* e) override { m_show.surfaceMouseMove(m_show.mapFromGlobal(e->globalPosition().toPoint())); }
+    void keyPressEvent(QKeyEvent*) override { m_show.anyKeyDown(); }
+
+private:
+    SCRSV1& m_show;
+};
+
+SCRSV1::SCRSV1()
+    : m_env(std::make_unique<Env>(*this))
+{
+    // No border, no title bar, above everything; the window manager is
+    // bypassed so that it can neither move the window onto the screen early
+    // nor decorate it.
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setWindowTitle(QStringLiteral("TSUKIMI3"));
+    for (int m = 0; m < kPoolSize; ++m) {
+        Picture1[m] = platform::Picture(QImage(resources::poolIconPath(1, m)));
+        Picture2[m] = platform::Picture(QImage(resources::poolIconPath(2, m)));
+    }
+}
+
+SCRSV1::~SCRSV1() = default;
+
+void SCRSV1::Show()
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        Form_Load();
+    }
+    show();
+}
+
+void SCRSV1::Form_Load()
+{
+    // 1. Retained drawing, the display's size, beyond its right edge. The
+    // native window is created here but mapped only at the end: a mapped
+    // window off the screen could be pulled onto it by a window manager.
+    const QRect screen = platform::primaryScreenGeometry();
+    setGeometry(screen.x() + screen.width(), screen.y(), screen.width(), screen.height());
+    m_surface = QImage(screen.size(), QImage::Format_RGB32);
+    m_surface.fill(Qt::black);
+    winId();
+
+    // 2. The settings file, with the show reader. A missing or unreadable file
+    // gives an empty show: icons over the background, ended as usual.
+    settings::ShowValues values;
+    if (auto bytes = platform::readWholeFile(platform::settingsFilePath()))
+        values = settings::readForShow(*bytes);
+    const LoadValues load = applySettings(m_stage, values);
+    m_surface.fill(colourOf(m_stage.backColor));
+
+    // 3. to 19. Both slide pictures and their icons, outside the display.
+    placeFirstPictures(m_stage, load, *m_env);
+
+    // 20. The music.
+    if (writeMusicCells(m_stage, load))
+        startMusic();
+
+    // 21. The focus box below the display.
+    parkFocusBox(m_stage, *m_env);
+
+    // 22. The gradient, into the retained image.
+    drawGradient(load);
+
+    // 23. Onto the screen, complete.
+    setGeometry(screen);
+    coverOtherScreens();
+    show();
+    raise();
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+    grabKeyboard();
+}
+
+void SCRSV1::startMusic()
+{
+    // The background music is not wired yet; the show runs silent.
+}
+
+void SCRSV1::drawGradient(const LoadValues& values)
+{
+    if (values.gradientFlag != "1")
+        return;
+    QPainter painter(&m_surface);
+    const double sw = m_env->SW();
+    for (const Band& band : gradientBands(static_cast<std::int32_t>(values.backColor), m_env->SH())) {
+        const QColor c(std::clamp(band.red, 0, 255), std::clamp(band.green, 0, 255), std::clamp(band.blue, 0, 255));
+        painter.fillRect(platform::twipsToPixels(0, band.top, sw, 100), c);
+    }
+}
+
+void SCRSV1::coverOtherScreens()
+{
+    QScreen* primary = QGuiApplication::primaryScreen();
+    for (QScreen* s : QGuiApplication::screens()) {
+        if (s == primary)
+            continue;
+        auto cover = std::make_unique<Cover>(*this, s, colourOf(m_stage.backColor));
+        cover->show();
+        m_covers.push_back(std::move(cover));
+    }
+}
+
+const platform::Picture& SCRSV1::pictureOf(const PictureRef& ref)
+{
+    static const platform::Picture none;
+    switch (ref.source) {
+    case PictureRef::Source::Empty:
+        return none;
+    case PictureRef::Source::Picture1:
+        return Picture1[static_cast<std::size_t>(ref.member) % kPoolSize];
+    case PictureRef::Source::Picture2:
+        return Picture2[static_cast<std::size_t>(ref.member) % kPoolSize];
+    case PictureRef::Source::File:
+        break;
+    }
+    auto it = m_pictures.find(ref.file);
+    if (it == m_pictures.end())
+        it = m_pictures.emplace(ref.file, platform::loadPicture(QString::fromStdString(ref.file))).first;
+    return it->second;
+}
+
+// Boxes are drawn in this order, later ones on top: the two slide pictures
+// (the second lane's above the first lane's), then the four icons, so that
+// a lane's icons stay visible where they pass over the other lane's picture.
+void SCRSV1::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRect dirty = event->rect();
+    painter.drawImage(dirty, m_surface, dirty);
+    for (const Box* b : { &m_stage.picdisplay, &m_stage.picdisplay2, &m_stage.pic1, &m_stage.pic2, &m_stage.pic3,
+             &m_stage.pic4 })
+        paintBox(painter, *b, dirty);
+}
+
+void SCRSV1::paintBox(QPainter& painter, const Box& box, const QRect& dirty)
+{
+    const QRect r = pixelsOf(box);
+    if (r.isEmpty() || !r.intersects(dirty))
+        return;
+    painter.fillRect(r, colourOf(box.backColor));
+    const platform::Picture& picture = pictureOf(box.picture);
+    if (picture.isEmpty())
+        return;
+    // The picture sits at the box's top-left corner at its own size; a box
+    // cut shorter than its picture hides the picture's lower part.
+    const QSize size(platform::twipsToPixels(picture.sizeTwips().width()),
+        platform::twipsToPixels(picture.sizeTwips().height()));
+    painter.save();
+    painter.setClipRect(r);
+    picture.paint(painter, QRectF(r.topLeft(), size));
+    painter.restore();
+}
+
+SCRSV1::Hit SCRSV1::hitTest(QPoint pixel) const
+{
+    // Topmost first, as drawn.
+    const std::pair<const Box*, Hit> boxes[] = {
+        { &m_stage.pic4, Hit::Icon },
+        { &m_stage.pic3, Hit::Icon },
+        { &m_stage.pic2, Hit::Icon },
+        { &m_stage.pic1, Hit::Icon },
+        { &m_stage.picdisplay2, Hit::Picdisplay2 },
+        { &m_stage.picdisplay, Hit::Picdisplay },
+        { &m_stage.picfocus, Hit::Focus },
+    };
+    for (const auto& [box, hit] : boxes)
+        if (pixelsOf(*box).contains(pixel))
+            return hit;
+    return Hit::Surface;
+}
+
+void SCRSV1::mousePressEvent(QMouseEvent* event)
+{
+    switch (hitTest(event->position().toPoint())) {
+    case Hit::Surface:
+        Form_Click();
+        break;
+    case Hit::Picdisplay:
+        picdisplay_Click();
+        break;
+    case Hit::Picdisplay2:
+        picdisplay2_Click();
+        break;
+    case Hit::Icon:
+    case Hit::Focus:
+        break;
+    }
+}
+
+void SCRSV1::mouseMoveEvent(QMouseEvent* event) { surfaceMouseMove(event->position().toPoint()); }
+
+// The window system reports the pointer when the window appears under it;
+// that report counts as the first mouse move.
+void SCRSV1::enterEvent(QEnterEvent* event) { surfaceMouseMove(event->position().toPoint()); }
+
+void SCRSV1::keyPressEvent(QKeyEvent*) { anyKeyDown(); }
+
+void SCRSV1::surfaceClick() { Form_Click(); }
+
+void SCRSV1::surfaceMouseMove(QPoint pixel)
+{
+    if (hitTest(pixel) != Hit::Surface)
+        return;
+    Form_MouseMove(float(pixel.x() * platform::kTwipsPerPixel), float(pixel.y() * platform::kTwipsPerPixel));
+}
+
+// Every key reaches the focus box, Shift, Ctrl and Alt alone included.
+void SCRSV1::anyKeyDown() { picfocus_KeyDown(); }
+
+void SCRSV1::Form_Click() { close(); }
+void SCRSV1::picdisplay_Click() { close(); }
+void SCRSV1::picdisplay2_Click() { close(); }
+void SCRSV1::picfocus_KeyDown() { close(); }
+
+void SCRSV1::Form_MouseMove(float X, float Y)
+{
+    if (m_seen == 0) {
+        m_firstX = X;
+        m_firstY = Y;
+        m_seen = -1;
+        return;
+    }
+    if (X == m_firstX)
+        return;
+    if (Y == m_firstY)
+        return;
+    close();
+}
+
+void SCRSV1::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    Form_Unload();
+}
+
+void SCRSV1::Form_Unload()
+{
+    // The music device is closed here once the music is wired.
+    platform::ShowCursor(true);
+    platform::terminateNow(0);
+}
+
+} // namespace show

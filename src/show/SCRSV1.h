@@ -1,1 +1,84 @@
 #pragma once
+
+// The show window: borderless, covering the primary screen, built off the
+// screen by its load procedure and ended by the first touch.
+
+#include "platform/Picture.h"
+#include "show/FirstFrame.h"
+#include "show/Stage.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace show {
+
+class SCRSV1 : public QWidget {
+    Q_OBJECT
+public:
+    SCRSV1();
+    ~SCRSV1() override;
+
+    // Shows the window modelessly; the first show runs the load procedure,
+    // which builds the whole first frame before it returns.
+    void Show();
+
+    const Stage& stage() const { return m_stage; }
+
+    // Input forwarded by the windows that cover the other screens, in this
+    // window's pixel coordinates.
+    void surfaceClick();
+    void surfaceMouseMove(QPoint pixel);
+    void anyKeyDown();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class Env;
+    class Cover;
+    enum class Hit { Surface, Picdisplay, Picdisplay2, Icon, Focus };
+
+    void Form_Load();
+    void Form_Unload();
+    void Form_Click();
+    void Form_MouseMove(float X, float Y);
+    void picdisplay_Click();
+    void picdisplay2_Click();
+    void picfocus_KeyDown();
+
+    void startMusic();
+    void drawGradient(const LoadValues& values);
+    void coverOtherScreens();
+    Hit hitTest(QPoint pixel) const;
+    const platform::Picture& pictureOf(const PictureRef& ref);
+    void paintBox(QPainter& painter, const Box& box, const QRect& dirty);
+
+    Stage m_stage;
+    std::unique_ptr<Env> m_env;
+    bool m_loaded = false;
+
+    // The mouse-move rule: the first report is only recorded.
+    float m_firstX = 0;
+    float m_firstY = 0;
+    short m_seen = 0;
+
+    QImage m_surface;  // retained drawing: background and gradient
+    std::array<platform::Picture, kPoolSize> Picture1;
+    std::array<platform::Picture, kPoolSize> Picture2;
+    std::unordered_map<std::string, platform::Picture> m_pictures;
+    std::vector<std::unique_ptr<QWidget>> m_covers;
+};
+
+} // namespace show

@@ -1,1 +1,73 @@
-int main() { return 0; }
+// The entry procedure: refuse a second instance, read the argument text and
+// open the settings dialog or the show. Nothing loops here; the windows'
+// handlers run on the application's event loop from then on.
+
+#include "dialog/SCRSV2.h"
+#include "platform/CloseRequests.h"
+#include "platform/Display.h"
+#include "platform/InstanceLock.h"
+#include "platform/Terminate.h"
+#include "resources/Icons.h"
+#include "show/SCRSV1.h"
+#include "startup/Dispatch.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    // 1. Another instance runs: end at once, whatever the argument.
+    if (platform::anotherInstanceRuns())
+        return 0;
+
+    const std::string argument = startup::argumentText(argc, argv);
+    const startup::Dispatch open = startup::dispatch(argument);
+    if (!open.settingsDialog && !open.show)
+        return 0;
+
+    // The argument text is the system's; Qt sees only the program name, so
+    // that nothing on the command line is taken as a Qt option.
+    int qtArgc = 1;
+    char* qtArgv[] = { argv[0], nullptr };
+    QApplication app(qtArgc, qtArgv);
+    QCoreApplication::setApplicationName(QStringLiteral("TSUKIMI3"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.00"));
+    QApplication::setWindowIcon(resources::windowIcon());
+    QTranslator qtJapanese;
+    if (qtJapanese.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtJapanese);
+
+    std::unique_ptr<dialog::SCRSV2> settingsDialog;
+    std::unique_ptr<show::SCRSV1> slideShow;
+
+    // A close request from the system ends the show through its unload
+    // sequence, and the dialog as its close box would.
+    platform::CloseRequests closeRequests;
+    QObject::connect(&closeRequests, &platform::CloseRequests::closeRequested, [&](int) {
+        if (slideShow)
+            slideShow->close();
+        else
+            platform::terminateNow(0);
+    });
+
+    // 2. The settings dialog.
+    if (open.settingsDialog) {
+        settingsDialog = std::make_unique<dialog::SCRSV2>();
+        settingsDialog->show();
+    }
+    // 3. The show, whatever step 2 found: the pointer is hidden once, before
+    // the show window exists.
+    if (open.show) {
+        platform::ShowCursor(false);
+        slideShow = std::make_unique<show::SCRSV1>();
+        slideShow->Show();
+    }
+
+    return QApplication::exec();
+}

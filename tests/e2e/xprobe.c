@@ -1,0 +1,114 @@
+/* Reads the X server for the end-to-end tests and the start-up benchmark.
+ *
+ *   xprobe cursor              prints HIDDEN or VISIBLE; exit 0 when hidden
+ *   xprobe pixel X Y           prints the root window's pixel as R G B
+ *   xprobe frame TIMEOUT_MS X Y R G B [X Y R G B ...] -- PROGRAM ARGS...
+ *                              runs PROGRAM and prints the seconds from its
+ *                              exec until every listed root pixel has its
+ *                              colour (within 2 per component); exit 1 on
+ *                              timeout. The program keeps running; its pid
+ *                              is printed on a second line.
+ */
+#define _DEFAULT_SOURCE
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+static int cursorHidden(Display* d)
+{
+    XFixesCursorImage* ci = XFixesGetCursorImage(d);
+    if (!ci)
+        return 0;
+    unsigned long opaque = 0;
+    for (unsigned long i = 0; i < (unsigned long)ci->width * ci->height; ++i)
+        if (ci->pixels[i] >> 24)
+            ++opaque;
+    XFree(ci);
+    return opaque == 0;
+}
+
+static unsigned long pixelAt(Display* d, int x, int y)
+{
+    XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img)
+        return 0;
+    unsigned long p = XGetPixel(img, 0, 0);
+    XDestroyImage(img);
+    return p;
+}
+
+static int near(unsigned long p, int r, int g, int b)
+{
+    int pr = (int)((p >> 16) & 0xFF), pg = (int)((p >> 8) & 0xFF), pb = (int)(p & 0xFF);
+    return abs(pr - r) <= 2 && abs(pg - g) <= 2 && abs(pb - b) <= 2;
+}
+
+static double now(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
+}
+
+int main(int argc, char** argv)
+{
+    Display* d = XOpenDisplay(NULL);
+    if (!d) {
+        fprintf(stderr, "xprobe: cannot open display\n");
+        return 2;
+    }
+    if (argc >= 2 && strcmp(argv[1], "cursor") == 0) {
+        int hidden = cursorHidden(d);
+        puts(hidden ? "HIDDEN" : "VISIBLE");
+        return hidden ? 0 : 1;
+    }
+    if (argc == 4 && strcmp(argv[1], "pixel") == 0) {
+        unsigned long p = pixelAt(d, atoi(argv[2]), atoi(argv[3]));
+        printf("%lu %lu %lu\n", (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        return 0;
+    }
+    if (argc >= 4 && strcmp(argv[1], "frame") == 0) {
+        int timeoutMs = atoi(argv[2]);
+        int i = 3, n = 0;
+        int pts[64][5];
+        while (i < argc && strcmp(argv[i], "--") != 0 && n < 64) {
+            if (i + 5 > argc)
+                return 2;
+            for (int k = 0; k < 5; ++k)
+                pts[n][k] = atoi(argv[i + k]);
+            ++n;
+            i += 5;
+        }
+        if (i >= argc - 1)
+            return 2;
+        double start = now();
+        pid_t pid = fork();
+        if (pid == 0) {
+            execv(argv[i + 1], argv + i + 1);
+            _exit(127);
+        }
+        for (;;) {
+            int all = 1;
+            for (int k = 0; k < n && all; ++k)
+                all = near(pixelAt(d, pts[k][0], pts[k][1]), pts[k][2], pts[k][3], pts[k][4]);
+            double t = now() - start;
+            if (all) {
+                printf("%.4f\n%d\n", t, (int)pid);
+                return 0;
+            }
+            if (t * 1000 > timeoutMs) {
+                printf("timeout\n%d\n", (int)pid);
+                return 1;
+            }
+            usleep(1000);
+        }
+    }
+    fprintf(stderr, "usage: xprobe cursor | pixel X Y | frame TIMEOUT_MS X Y R G B ... -- PROGRAM ARGS\n");
+    return 2;
+}

@@ -1,0 +1,191 @@
+// The show window under the offscreen platform: the first frame from a real
+// settings file, and the input that ends the show.
+
+#include "platform/Display.h"
+#include "platform/FileStore.h"
+#include "platform/Terminate.h"
+#include "show/SCRSV1.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// Ending is recorded instead of ending the test process.
+class ShowWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ends = 0;
+        platform::setTerminateHook([this](int) { ++ends; });
+        std::string error;
+        ASSERT_TRUE(platform::writeFileAtomically(platform::settingsFilePath(), settingsText(), error)) << error;
+    }
+    void TearDown() override
+    {
+        platform::setTerminateHook({});
+        std::remove(platform::settingsFilePath().c_str());
+    }
+    virtual std::string settingsText() const
+    {
+        return "[Screen Option]\r\nopBackColor=255\r\nopBackColor2=0\r\nopSpeed=0\r\nopRandom=0\r\nopRmusic=0\r\n"
+               "[Bmp Data]\r\n[Midi Wave Data]\r\n";
+    }
+
+    static void move(QWidget& w, QPoint p)
+    {
+        QMouseEvent e(QEvent::MouseMove, p, w.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    }
+    static void click(QWidget& w, QPoint p)
+    {
+        QMouseEvent e(QEvent::MouseButtonPress, p, w.mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    }
+    // A point of the surface that no box covers.
+    static QPoint freePoint(const show::SCRSV1& w, int dx = 0, int dy = 0)
+    {
+        const auto& s = w.stage();
+        const int iconY = platform::twipsToPixels(s.pic1.T);
+        const int y = iconY > 200 ? 100 : 300;
+        return QPoint(200 + dx, y + dy);
+    }
+
+    int ends = 0;
+};
+
+TEST_F(ShowWindow, MouseMoveRule)
+{
+    // Moves as offsets from the first report; true where the show ends.
+    struct Case {
+        const char* name;
+        std::vector<QPoint> moves;
+        int expectEnds;
+    };
+    const std::vector<Case> cases = {
+        { "first report alone", { { 0, 0 } }, 0 },
+        { "first report far away", { { 150, 120 } }, 0 },
+        { "keeping Y", { { 0, 0 }, { 40, 0 }, { 90, 0 } }, 0 },
+        { "keeping X", { { 0, 0 }, { 0, 40 }, { 0, 90 } }, 0 },
+        { "both changed", { { 0, 0 }, { 1, 1 } }, 1 },
+        { "along the row then off it", { { 0, 0 }, { 30, 0 }, { 30, 5 } }, 1 },
+        { "back to the first position", { { 0, 0 }, { 30, 0 }, { 0, 0 } }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ends = 0;
+        show::SCRSV1 w;
+        w.Show();
+        const QPoint base = freePoint(w);
+        for (QPoint d : c.moves)
+            move(w, base + d);
+        EXPECT_EQ(ends, c.expectEnds);
+    }
+}
+
+TEST_F(ShowWindow, KeysAndClicksEnd)
+{
+    for (Qt::Key key : { Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_A, Qt::Key_Escape }) {
+        ends = 0;
+        show::SCRSV1 w;
+        w.Show();
+        QTest::keyPress(&w, key);
+        EXPECT_EQ(ends, 1) << key;
+    }
+    show::SCRSV1 w;
+    w.Show();
+    ends = 0;
+    click(w, freePoint(w));
+    EXPECT_EQ(ends, 1) << "a click on the surface";
+}
+
+TEST_F(ShowWindow, IconsSwallowClicksAndMoves)
+{
+    show::SCRSV1 w;
+    w.Show();
+    const auto& s = w.stage();
+    // pic1 stands at the left edge of the display after the load.
+    const QRect icon = platform::twipsToPixels(s.pic1.L, s.pic1.T, s.pic1.W, s.pic1.H);
+    ASSERT_EQ(icon.left(), 0);
+    ASSERT_TRUE(w.rect().contains(icon.center())) << "icon below the display";
+    click(w, icon.center());
+    move(w, icon.center());
+    move(w, icon.center() + QPoint(3, 3));
+    move(w, icon.center() + QPoint(-4, -4));
+    EXPECT_EQ(ends, 0);
+}
+
+TEST_F(ShowWindow, FirstFrameComesFromTheSettingsFile)
+{
+    show::SCRSV1 w;
+    w.Show();
+    const auto& s = w.stage();
+    const QRect screen = platform::primaryScreenGeometry();
+    EXPECT_EQ(w.geometry(), screen);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(s.backColor, 255u);
+    EXPECT_EQ(s.Label1, "0");
+    EXPECT_EQ(s.Label4, "0");
+    EXPECT_EQ(s.Label5, "-1");
+    EXPECT_EQ(s.Label6, "0");
+    EXPECT_EQ(s.Label7, "999999");
+    EXPECT_DOUBLE_EQ(s.picfocus.T, screen.height() * 15 + 10);
+    // Plain red background (00BBGGRR 255), no gradient.
+    const QImage shot = w.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, 2), QColor(255, 0, 0));
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() - 2), QColor(255, 0, 0));
+}
+
+// Two registered pictures in list order over a gradient from white.
+class ShowWindowWithPictures : public ShowWindow {
+protected:
+    void SetUp() override
+    {
+        dir = std::string(std::getenv("HOME")) + "/pictures";
+        std::filesystem::create_directories(dir);
+        QImage a(64, 48, QImage::Format_RGB32);
+        a.fill(QColor(10, 200, 30));
+        ASSERT_TRUE(a.save(QString::fromStdString(dir + "/a.bmp"), "BMP"));
+        QImage b(20, 30, QImage::Format_RGB32);
+        b.fill(QColor(200, 10, 30));
+        ASSERT_TRUE(b.save(QString::fromStdString(dir + "/b.BMP"), "BMP"));
+        ShowWindow::SetUp();
+    }
+    std::string settingsText() const override
+    {
+        return "[Screen Option]\r\nopBackColor=16777215\r\nopBackColor2=1\r\nopSpeed=0\r\nopRandom=0\r\n[Bmp Data]\r\n"
+            + dir + "/a.bmp\r\n" + dir + "/missing.bmp\r\n" + dir + "/b.BMP\r\n[Midi Wave Data]\r\n";
+    }
+    std::string dir;
+};
+
+TEST_F(ShowWindowWithPictures, BoxesTakeTheirPicturesSizeOverTheGradient)
+{
+    show::SCRSV1 w;
+    w.Show();
+    const auto& s = w.stage();
+    EXPECT_EQ(s.picdisplay.picture.file, dir + "/a.bmp");
+    EXPECT_DOUBLE_EQ(s.picdisplay.W, 64 * 15);
+    EXPECT_DOUBLE_EQ(s.picdisplay.H, 48 * 15);
+    EXPECT_DOUBLE_EQ(s.picdisplay.L, -64 * 15 - 200);
+    EXPECT_EQ(s.picdisplay2.picture.file, dir + "/missing.bmp");
+    EXPECT_DOUBLE_EQ(s.picdisplay2.W, 0);  // a file that does not load: 0 x 0
+    EXPECT_EQ(s.Label5, "1");
+    // The gradient from white: band k in 255 - 2k; pixel row y lies in band y * 15 / 100.
+    const QImage shot = w.grab().toImage();
+    for (int y : { 0, 50, 100, 300 }) {
+        const int k = y * 15 / 100;
+        const int v = std::max(255 - 2 * k, 1);
+        EXPECT_EQ(shot.pixelColor(shot.width() / 2 + 37, y), QColor(v, v, v)) << y;
+    }
+}
+
+} // namespace
