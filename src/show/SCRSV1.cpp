@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 
 #include <chrono>
@@ -102,6 +103,16 @@ SCRSV1::SCRSV1()
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setWindowTitle(QStringLiteral("TSUKIMI3"));
+    // Both timers run from the moment the window exists; their first ticks
+    // come after the load, which runs before the event loop is reached. They
+    // are never stopped or re-timed.
+    Timer1.setTimerType(Qt::PreciseTimer);
+    Timer1.setInterval(firstLane().intervalMs);
+    Timer2.setTimerType(Qt::PreciseTimer);
+    Timer2.setInterval(secondLane().intervalMs);
+    connectHandlers();
+    Timer1.start();
+    Timer2.start();
     for (int m = 0; m < kPoolSize; ++m) {
         Picture1[m] = platform::Picture(QImage(resources::poolIconPath(1, m)));
         Picture2[m] = platform::Picture(QImage(resources::poolIconPath(2, m)));
@@ -109,6 +120,69 @@ SCRSV1::SCRSV1()
 }
 
 SCRSV1::~SCRSV1() = default;
+
+void SCRSV1::connectHandlers()
+{
+    connect(&Timer1, &QTimer::timeout, this, &SCRSV1::Timer1_Timer);
+    connect(&Timer2, &QTimer::timeout, this, &SCRSV1::Timer2_Timer);
+}
+
+void SCRSV1::Timer1_Timer()
+{
+    if (!m_loaded)
+        return;
+    const LaneBoxes before = laneBoxes(m_stage);
+    if (firstLaneTick(m_stage, *m_env))
+        dropUnusedPictures();
+    repaintChanged(before);
+}
+
+void SCRSV1::Timer2_Timer()
+{
+    if (!m_loaded)
+        return;
+    const LaneBoxes before = laneBoxes(m_stage);
+    if (secondLaneTick(m_stage, *m_env))
+        dropUnusedPictures();
+    repaintChanged(before);
+}
+
+// Only what a tick changed is painted again: the old and the new rectangle
+// of every box that moved or changed its look, from the retained image.
+void SCRSV1::repaintChanged(const LaneBoxes& before)
+{
+    const LaneChanges changes = changesSince(before, m_stage);
+    if (!changes.any())
+        return;
+    QRegion dirty;
+    for (int i = 0; i < kLaneBoxCount; ++i) {
+        const auto which = static_cast<LaneBox>(i);
+        if (!changes.has(which))
+            continue;
+        dirty += pixelsOf(before[static_cast<std::size_t>(i)]);
+        dirty += pixelsOf(box(m_stage, which));
+    }
+    update(dirty);
+}
+
+// Pictures stay loaded while a box shows them; the others are dropped once
+// the loaded pictures take more than a budget, so a long list of large
+// pictures never holds them all in memory.
+void SCRSV1::dropUnusedPictures()
+{
+    constexpr qsizetype kBudgetBytes = 192 * 1024 * 1024;
+    qsizetype total = 0;
+    for (const auto& [name, picture] : m_pictures)
+        total += picture.image().sizeInBytes();
+    if (total <= kBudgetBytes)
+        return;
+    for (auto it = m_pictures.begin(); it != m_pictures.end();) {
+        if (it->first != m_stage.picdisplay.picture.file && it->first != m_stage.picdisplay2.picture.file)
+            it = m_pictures.erase(it);
+        else
+            ++it;
+    }
+}
 
 void SCRSV1::Show()
 {

@@ -5,9 +5,11 @@
 
 #include "platform/Picture.h"
 #include "show/FirstFrame.h"
+#include "show/Lanes.h"
 #include "show/Stage.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -57,6 +59,9 @@ private:
     void picdisplay_Click();
     void picdisplay2_Click();
     void picfocus_KeyDown();
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void connectHandlers();
 
     void startMusic();
     void drawGradient(const LoadValues& values);
@@ -64,8 +69,12 @@ private:
     Hit hitTest(QPoint pixel) const;
     const platform::Picture& pictureOf(const PictureRef& ref);
     void paintBox(QPainter& painter, const Box& box, const QRect& dirty);
+    void repaintChanged(const LaneBoxes& before);
+    void dropUnusedPictures();
 
     Stage m_stage;
+    QTimer Timer1;  // the first lane, 50 ms
+    QTimer Timer2;  // the second lane, 30 ms
     std::unique_ptr<Env> m_env;
     bool m_loaded = false;
 
@@ -77,7 +86,7 @@ private:
     QImage m_surface;  // retained drawing: background and gradient
     std::array<platform::Picture, kPoolSize> Picture1;
     std::array<platform::Picture, kPoolSize> Picture2;
-    std::unordered_map<std::string, platform::Picture> m_pictures;
+    std::unordered_map<std::string, platform::Picture> m_pictures;  // loaded files by name
     std::vector<std::unique_ptr<QWidget>> m_covers;
 };
 
