@@ -1,19 +1,37 @@
+// Picture loading: reads the file, tells its format by content, decodes it
+// with our own decoders and keeps the result in the picture cache.
+
 #include "Picture.h"
 
-#include <QFileInfo>
-#include <QImageReader>
+#include "picture/BmpDecoder.h"
+#include "picture/IconDecoder.h"
+#include "picture/PictureCache.h"
+
+#include <QFile>
 #include <QPainter>
 #include <QRectF>
-
 #include <cstdio>
 
 namespace platform {
 
+namespace {
+
+// Files larger than this are not read: 1 GiB holds a 16384 x 16384 bitmap
+// at 24 bits per pixel.
+constexpr qint64 kMaxFileBytes = qint64 { 1 } << 30;
+
+void complain(const QString& fileName, const QString& reason)
+{
+    std::fprintf(stderr, "TSUKIMI3: %s: %s\n", QFile::encodeName(fileName).constData(),
+        reason.toLocal8Bit().constData());
+}
+
+} // namespace
+
 Picture::Picture(QImage image)
     : m_image(std::move(image))
-    , m_sizeTwips(m_image.isNull() ? QSize() : m_image.size() * kTwipsPerPixel)
-{
-}
+    , m_sizeTwips(m_image.isNull() ? QSize(0, 0) : m_image.size() * kTwipsPerPixel)
+{ }
 
 void Picture::paint(QPainter& painter, const QRectF& target) const
 {
@@ -21,11 +39,50 @@ void Picture::paint(QPainter& painter, const QRectF& target) const
         painter.drawImage(target, m_image);
 }
 
+qsizetype Picture::byteCost() const
+{
+    return m_image.sizeInBytes();
+}
+
+Picture loadPictureFromBytes(QByteArrayView bytes, QString* error)
+{
+    const picture::ByteView file(bytes);
+    picture::DecodeResult result;
+    if (picture::looksLikeIcon(file))
+        result = picture::decodeIcon(file);
+    else
+        result = picture::decodeBmpFile(file);
+    if (result.image.isNull()) {
+        if (error)
+            *error = result.error.isEmpty() ? QStringLiteral("not a picture") : result.error;
+        return {};
+    }
+    return Picture(std::move(result.image));
+}
+
 namespace {
 
-void complain(const QString& fileName, const QString& reason)
+picture::CachedPicture decodeFile(const QString& fileName)
 {
-    std::fprintf(stderr, "TSUKIMI3: %s: %s\n", fileName.toLocal8Bit().constData(), reason.toLocal8Bit().constData());
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return { {}, file.errorString() };
+    if (file.size() > kMaxFileBytes)
+        return { {}, QStringLiteral("file too large") };
+    if (file.size() == 0)
+        return { {}, QStringLiteral("empty file") };
+    // Mapping spares a copy of the bytes; a file that cannot be mapped
+    // (a pipe, some network file systems) is read.
+    QString error;
+    if (const uchar* mapped = file.map(0, file.size())) {
+        Picture picture = loadPictureFromBytes(
+            QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()), &error);
+        file.unmap(const_cast<uchar*>(mapped));
+        return { std::move(picture), error };
+    }
+    const QByteArray bytes = file.read(kMaxFileBytes);
+    Picture picture = loadPictureFromBytes(bytes, &error);
+    return { std::move(picture), error };
 }
 
 } // namespace
@@ -34,31 +91,19 @@ Picture loadPicture(const QString& fileName)
 {
     if (fileName.isEmpty())
         return {};
-    // A ".dib" suffix makes Qt pick its headerless-DIB handler; most DIB files
-    // carry a file header, so let the content decide.
-    QImageReader reader(fileName);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!size.isValid()) {
-        complain(fileName, reader.errorString());
-        return {};
+    picture::PictureCache& cache = picture::PictureCache::shared();
+    const std::optional<picture::FileStamp> stamp = picture::stampOf(fileName);
+    std::optional<picture::CachedPicture> entry;
+    if (stamp)
+        entry = cache.find(fileName, *stamp);
+    if (!entry) {
+        entry = decodeFile(fileName);
+        if (stamp)
+            cache.insert(fileName, *stamp, *entry);
     }
-    // Read into a pre-filled image: the decoder leaves pixels it skips
-    // (truncated files, run-length delta escapes) untouched.
-    QImage image(size, reader.imageFormat() == QImage::Format_Invalid ? QImage::Format_ARGB32 : reader.imageFormat());
-    if (image.isNull()) {
-        complain(fileName, QStringLiteral("too large"));
-        return {};
-    }
-    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
-        || image.format() == QImage::Format_MonoLSB)
-        image.setColorCount(image.format() == QImage::Format_Indexed8 ? 256 : 2);
-    image.fill(0);
-    if (!reader.read(&image) || image.isNull()) {
-        complain(fileName, reader.errorString());
-        return {};
-    }
-    return Picture(std::move(image));
+    if (entry->picture.isEmpty())
+        complain(fileName, entry->error);
+    return entry->picture;
 }
 
 } // namespace platform

@@ -5,16 +5,23 @@
 //
 // A Picture is a decoded image with the size its box takes, in twips. It is
 // implicitly shared: copying one box's picture to another is cheap. The empty
-// picture has size 0 x 0 and paints nothing.
+// picture has size 0 x 0 and paints nothing. A metafile also keeps its
+// drawing commands, so that paint() draws it sharp at any stretched size.
 
+#include <QByteArrayView>
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <memory>
 
 class QPainter;
 class QRectF;
 
 namespace platform {
+
+namespace picture {
+class Metafile;
+}
 
 inline constexpr int kTwipsPerPixel = 15;
 
@@ -22,30 +29,49 @@ class Picture {
 public:
     Picture() = default;
     explicit Picture(QImage image);
+    // A metafile: its drawing, its box size and its rendering at that size.
+    explicit Picture(std::shared_ptr<const picture::Metafile> metafile);
 
     bool isEmpty() const { return m_image.isNull(); }
+    bool isMetafile() const { return m_metafile != nullptr; }
 
     // The size a box takes for this picture: pixels x 15, or for a metafile
     // the size its header gives.
     QSize sizeTwips() const { return m_sizeTwips; }
+    // The pixel size of image(): for a metafile its box size / 15, rounded.
     QSize sizePixels() const { return m_image.size(); }
 
-    // The decoded picture; transparent where the box's background shows.
+    // The decoded picture (a metafile rendered at sizePixels()); transparent
+    // where the box's background shows. Format ARGB32 or RGB32.
     const QImage& image() const { return m_image; }
 
-    // Draws the picture stretched into target (device pixels).
+    // Draws the picture stretched into target (device pixels). A metafile is
+    // played into target, so it is drawn sharp at any size.
     void paint(QPainter& painter, const QRectF& target) const;
 
+    // Memory the decoded picture holds, in bytes (for the cache's bound).
+    qsizetype byteCost() const;
+
 private:
-    friend Picture loadPicture(const QString& fileName);
     QImage m_image;
-    QSize m_sizeTwips;
+    QSize m_sizeTwips { 0, 0 };
+    std::shared_ptr<const picture::Metafile> m_metafile;
 };
 
 // Loads the picture file named fileName (a native path). The empty name gives
 // the empty picture. A file that is missing, unreadable, not a picture or
 // damaged beyond use also gives the empty picture, and one line naming the
 // file and the reason goes to standard error. Never throws.
+//
+// The format is told by the content, not the name: BMP and DIB (with or
+// without a file header), ICO, CUR and WMF (placeable or not). A file that
+// is loaded again while its path, size and modification time are unchanged
+// comes from a small cache (see PictureCache.h) without a second decode.
 Picture loadPicture(const QString& fileName);
+
+// Decodes a picture held in memory, as loadPicture does a file's content,
+// without the cache and without writing to standard error: on failure the
+// empty picture, and the reason in *error when error is given.
+Picture loadPictureFromBytes(QByteArrayView bytes, QString* error = nullptr);
 
 } // namespace platform

@@ -1,0 +1,13 @@
+# The picture decoders behind platform/Picture.h.
+target_sources(platform PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/picture/ByteView.h
+    ${CMAKE_CURRENT_LIST_DIR}/picture/BmpDecoder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture/BmpDecoder.h
+    ${CMAKE_CURRENT_LIST_DIR}/picture/BmpRle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture/BmpRle.h
+    ${CMAKE_CURRENT_LIST_DIR}/picture/IconDecoder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture/IconDecoder.h
+    ${CMAKE_CURRENT_LIST_DIR}/picture/PictureCache.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture/PictureCache.h
+)
+target_include_directories(platform PRIVATE ${CMAKE_CURRENT_LIST_DIR})
