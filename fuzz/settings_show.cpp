@@ -1,0 +1,44 @@
+// The show's reader on any bytes: no crash, texts cut to their lengths in
+// whole characters, and its lists survive being written and read again.
+
+#include "settings/SettingsFile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+void require(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const settings::ShowValues v = settings::readForShow(bytes);
+
+    // A character is at most four bytes.
+    require(v.gradientFlag.size() <= 4 && v.musicMode.size() <= 4, "one-character values");
+    require(v.backColorText.size() <= 40 && v.speedText.size() <= 16, "cut values");
+    require(v.orderFlag == 0 || v.orderFlag == 1, "order flag");
+    require(v.hasBackColor || v.backColorText.empty(), "colour text without its line");
+    require(bytes.find(v.backColorText) != std::string_view::npos, "colour text not from the file");
+    std::int32_t colour = 0;
+    (void)settings::toInt32(v.backColorText, colour);
+
+    settings::WriterInput in;
+    in.pictures = v.pictures;
+    in.music = v.music;
+    const settings::ShowValues again = settings::readForShow(settings::write(in, { 2026, 12, 21 }));
+    require(again.pictures == v.pictures, "pictures do not survive the writer");
+    require(again.music == v.music, "music does not survive the writer");
+    return 0;
+}
