@@ -1,8 +1,10 @@
 // Both lanes run for 100,000 ticks, interleaved as their timers (50 ms and
 // 30 ms) would deliver them, over picture lists of random sizes: empty names,
 // files that do not load, tiny pictures, pictures wider or taller than the
-// display. After every tick the rules that must always hold are checked.
+// display, starting from the first frame the window builds. After every tick
+// the rules that must always hold are checked.
 
+#include "show/FirstFrame.h"
 #include "show/Lanes.h"
 #include "show/Numbers.h"
 
@@ -58,16 +60,17 @@ struct Scenario {
     const char* name;
     std::uint64_t seed;
     double sw, sh;
-    const char* step;
-    const char* order;
+    const char* step; // the settings file's speed text; null: no speed line
+    int order; // 1 random, 0 list order; -1: no order line
 };
 
 constexpr int kKinds = 9;
 
 // A shuffled picture list with one picture of each kind the show meets and a
 // few more of random kinds, all of random sizes.
-void fillList(Stage& stage, SeededEnv& env, std::mt19937_64& rng)
+std::vector<std::string> pictureList(SeededEnv& env, std::mt19937_64& rng)
 {
+    std::vector<std::string> list;
     const double sw = env.SW(), sh = env.SH();
     auto between = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
     std::vector<int> kinds;
@@ -81,10 +84,10 @@ void fillList(Stage& stage, SeededEnv& env, std::mt19937_64& rng)
         SizeTwips size;
         switch (kinds[i]) {
         case 0:
-            stage.List1.push_back(""); // the empty name
+            list.push_back(""); // the empty name
             continue;
         case 1:
-            stage.List1.push_back("missing" + std::to_string(i) + ".bmp"); // does not load
+            list.push_back("missing" + std::to_string(i) + ".bmp"); // does not load
             continue;
         case 2:
             size = { 15, 15 };
@@ -105,80 +108,24 @@ void fillList(Stage& stage, SeededEnv& env, std::mt19937_64& rng)
             size = { between(600, sw), between(600, sh / 2) };
             break;
         }
-        stage.List1.push_back(name);
+        list.push_back(name);
         env.sizes[name] = size;
     }
+    return list;
 }
 
-void load(Box& box, const std::string& file, SeededEnv& env)
+// The show's first frame as the window builds it from the settings file.
+void firstFrame(Stage& s, SeededEnv& env, std::mt19937_64& rng, const Scenario& sc)
 {
-    box.picture = file.empty() ? PictureRef::empty() : PictureRef::fromFile(file);
-    const SizeTwips size = env.pictureSize(file);
-    box.W = size.W;
-    box.H = size.H;
-}
-
-// The show's first frame: both pictures chosen, loaded and placed outside the
-// display with their icons, the second parked where the first is tall.
-void firstFrame(Stage& s, SeededEnv& env, const Scenario& sc)
-{
-    const double SW = env.SW(), SH = env.SH();
-    const auto n = static_cast<long long>(s.List1.size());
-    const bool random = show::trimmed(sc.order) == "1";
-    s.Label1 = sc.step;
-    s.Label4 = sc.order;
-    s.backColor = 0x00402010;
-    for (Box* icon : { &s.pic1, &s.pic2, &s.pic3, &s.pic4 })
-        icon->backColor = s.backColor;
-
-    if (random)
-        env.reseed();
-    const long long i = random ? static_cast<long long>(show::Int(static_cast<double>(n) * env.rnd())) : 0;
-    load(s.picdisplay, Stage::entry(s.List1, i), env);
-    env.reseed();
-    Box& P = s.picdisplay;
-    P.T = show::Int((SH - P.H) * env.rnd() + 1);
-    P.L = -P.W - 200;
-    P.backColor = s.backColor;
-    if (P.T + P.H / 3 * 2 > SH)
-        P.T = SH - P.H / 3 * 2;
-    if (P.H > SH)
-        P.H = SH - 100;
-    s.pic1.L = P.L + P.W + 200;
-    s.pic1.T = P.T + P.H / 2 - 240;
-    s.pic1.picture
-        = PictureRef::pool(PictureRef::Source::Picture2, static_cast<int>(show::Int(8 * env.rnd())));
-
-    long long j = 1;
-    if (random) {
-        env.reseed();
-        j = static_cast<long long>(show::Int(static_cast<double>(n) * env.rnd()));
-    } else if (j > n - 1) {
-        j = n - 1;
-    }
-    Box& Q = s.picdisplay2;
-    load(Q, Stage::entry(s.List1, j), env);
-    env.reseed();
-    Q.T = show::Int((SH - Q.H) * env.rnd() + 1);
-    Q.L = SW + 200 + s.pic2.W;
-    Q.backColor = s.backColor;
-    if (Q.T + Q.H / 3 * 2 > SH)
-        Q.T = SH - Q.H / 3 * 2;
-    s.Label5 = show::decimal(j);
-    if (P.H > SH / 3 * 2)
-        Q.T = SH;
-    if (Q.H > SH)
-        Q.H = SH - 100;
-    s.pic2.L = Q.L - 200 - s.pic2.W;
-    s.pic2.T = Q.T + Q.H / 2 - 240;
-    s.pic2.picture
-        = PictureRef::pool(PictureRef::Source::Picture1, static_cast<int>(show::Int(5 * env.rnd())));
-    s.pic4.picture = s.pic2.picture;
-    s.pic4.T = s.pic2.T;
-    s.pic4.L = s.pic2.L + Q.W + 400 + s.pic2.W;
-    s.pic3.picture = s.pic1.picture;
-    s.pic3.T = s.pic1.T;
-    s.pic3.L = s.pic1.L - P.W - 400 - s.pic1.W;
+    settings::ShowValues values;
+    values.pictures = pictureList(env, rng);
+    values.hasBackColor = true;
+    values.backColorText = "4198416";
+    values.hasSpeed = sc.step != nullptr;
+    values.speedText = sc.step ? sc.step : "";
+    values.hasOrder = sc.order >= 0;
+    values.orderFlag = sc.order;
+    show::placeFirstPictures(s, show::applySettings(s, values), env);
 }
 
 // Equal up to rounding of sums of a few terms of display size.
@@ -253,8 +200,8 @@ TEST_P(LanesProperty, RulesHoldAfterEveryTick)
     SeededEnv env(sc.sw, sc.sh, sc.seed);
     std::mt19937_64 rng(sc.seed * 7919 + 1);
     Stage s;
-    fillList(s, env, rng);
-    firstFrame(s, env, sc);
+    firstFrame(s, env, rng, sc);
+    const bool listOrder = s.Label4 != "1";
 
     Counts counts;
     const int intervals[2] = { 50, 30 };
@@ -273,7 +220,7 @@ TEST_P(LanesProperty, RulesHoldAfterEveryTick)
             ++counts.passes[lane];
             if (otherWasParked)
                 ++counts.releases;
-            if (show::trimmed(sc.order) != "1") {
+            if (listOrder) {
                 const long long c = std::stoll(cursorBefore);
                 EXPECT_EQ(s.Label5, show::decimal(c + 1 > listSize - 1 ? 0 : c + 1));
             }
@@ -303,14 +250,14 @@ TEST_P(LanesProperty, RulesHoldAfterEveryTick)
 }
 
 const Scenario kScenarios[] = {
-    { "list_order_step_50", 1, 9600, 7200, "50", "0" },
-    { "random_order_step_50", 2, 9600, 7200, "50", "1" },
-    { "list_order_step_100", 3, 9600, 7200, "100", "0" },
-    { "random_order_step_100_full_hd", 4, 28800, 16200, "100", "1" },
-    { "random_order_odd_step", 5, 9600, 7200, "37.5", " 1 " },
-    { "no_order_line_no_speed_line", 6, 9600, 7200, "", "" },
-    { "random_order_small_display", 7, 4800, 3600, "50", "1" },
-    { "list_order_full_hd", 8, 28800, 16200, "50", "0" },
+    { "list_order_step_50", 1, 9600, 7200, "50", 0 },
+    { "random_order_step_50", 2, 9600, 7200, "50", 1 },
+    { "list_order_step_100", 3, 9600, 7200, "100", 0 },
+    { "random_order_step_100_full_hd", 4, 28800, 16200, "100", 1 },
+    { "random_order_odd_step", 5, 9600, 7200, "37.5", 1 },
+    { "no_order_line_no_speed_line", 6, 9600, 7200, nullptr, -1 },
+    { "random_order_small_display", 7, 4800, 3600, " 50", 1 },
+    { "list_order_full_hd", 8, 28800, 16200, "50", 0 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, LanesProperty, testing::ValuesIn(kScenarios),
