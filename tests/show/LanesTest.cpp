@@ -113,10 +113,14 @@ void endPass(Stage& s, Lane lane)
         s.picdisplay2.L = -20000;
 }
 
-void setCrossing(Stage& s, bool crossing)
+// Where the two leading icons stand: not met yet, just met, or long past
+// each other (the first lane's leading icon ends at pic1.L + 480).
+enum class Icons { Apart, Met, Passed };
+
+void placeLeadingIcons(Stage& s, Icons icons)
 {
-    s.pic1.L = 4000;
-    s.pic2.L = crossing ? 4479 : 4480; // the first lane's leading icon ends at 4480
+    s.pic1.L = icons == Icons::Passed ? 8000 : 4000;
+    s.pic2.L = icons == Icons::Apart ? 4480 : icons == Icons::Met ? 4479 : 1000;
 }
 
 TEST(LaneTick, MovesOneStepOrThreeInTheFastPhase)
@@ -419,21 +423,23 @@ TEST(LaneTick, OverlapMovesAboveOrBelowTheOtherPicture)
     const struct {
         const char* name;
         double PT, PH, QT, QH;
-        bool crossing;
+        Icons icons;
         double expectedPT, expectedQT;
         double otherLeadingT; // the other lane's leading icon, centred on Q at the end of the tick
     } rows[] = {
-        { "top exactly at half the display moves above", 3600, 1000, 3000, 2000, true, 2000, 3000, 3760 },
-        { "top a twip above half moves below", 3599, 1000, 3000, 2000, true, 5000, 3000, 3760 },
-        { "top on the other's top, upper half", 3000, 1000, 3000, 2000, true, 5000, 3000, 3760 },
-        { "top on the other's top, lower half", 4000, 1000, 4000, 2000, true, 3000, 4000, 4760 },
-        { "top on the other's bottom edge", 5000, 1000, 3000, 2000, true, 5000, 3000, 3760 },
-        { "leading icons have not met", 3600, 1000, 3000, 2000, false, 3600, 3000, 3760 },
-        { "only the lower part in the other's band", 2500, 1000, 3000, 2000, true, 2500, 3000, 3760 },
-        { "sticks out above: the other is pushed down", 3600, 1500, 1000, 3000, true, 0, 1500, 2760 },
-        { "moved below, exactly a third hangs below", 3000, 1800, 2000, 4000, true, 6000, 2000, 3760 },
-        { "moved below and parked", 3000, 1803, 2000, 4000, true, 7200, 2000, 3760 },
-        { "parked picture lifted above", 7200, 1500, 6000, 1500, true, 4500, 6000, 6510 },
+        { "top exactly at half the display moves above", 3600, 1000, 3000, 2000, Icons::Met, 2000, 3000,
+            3760 },
+        { "top a twip above half moves below", 3599, 1000, 3000, 2000, Icons::Met, 5000, 3000, 3760 },
+        { "top on the other's top, upper half", 3000, 1000, 3000, 2000, Icons::Met, 5000, 3000, 3760 },
+        { "top on the other's top, lower half", 4000, 1000, 4000, 2000, Icons::Met, 3000, 4000, 4760 },
+        { "top on the other's bottom edge", 5000, 1000, 3000, 2000, Icons::Met, 5000, 3000, 3760 },
+        { "leading icons have not met", 3600, 1000, 3000, 2000, Icons::Apart, 3600, 3000, 3760 },
+        { "pictures long past each other", 3600, 1000, 3000, 2000, Icons::Passed, 2000, 3000, 3760 },
+        { "only the lower part in the other's band", 2500, 1000, 3000, 2000, Icons::Met, 2500, 3000, 3760 },
+        { "sticks out above: the other is pushed down", 3600, 1500, 1000, 3000, Icons::Met, 0, 1500, 2760 },
+        { "moved below, exactly a third hangs below", 3000, 1800, 2000, 4000, Icons::Met, 6000, 2000, 3760 },
+        { "moved below and parked", 3000, 1803, 2000, 4000, Icons::Met, 7200, 2000, 3760 },
+        { "parked picture lifted above", 7200, 1500, 6000, 1500, Icons::Met, 4500, 6000, 6510 },
     };
     for (const auto& row : rows) {
         for (const Lane lane : { Lane::First, Lane::Second }) {
@@ -441,7 +447,7 @@ TEST(LaneTick, OverlapMovesAboveOrBelowTheOtherPicture)
             ScriptedEnv env;
             Stage s = laneStage();
             s.Label1 = "0";
-            setCrossing(s, row.crossing);
+            placeLeadingIcons(s, row.icons);
             own(s, lane).L = lane == Lane::First ? 1000 : 5000;
             own(s, lane).T = row.PT;
             own(s, lane).H = row.PH;
@@ -541,6 +547,30 @@ TEST(LaneTick, NewPassReleasesTheOtherLanesParkedPicture)
             EXPECT_EQ(s.pic3.T, 1760); // the second lane sets no part of pic3
         }
     }
+}
+
+TEST(LaneTick, TallPictureHoldsBackEveryNewPictureOfTheOtherLane)
+{
+    ScriptedEnv env;
+    Stage s = laneStage();
+    s.Label1 = "0";
+    s.picdisplay.H = 5000; // more than two thirds of 7200
+    for (const char* cursor : { "2", "3", "4" }) {
+        SCOPED_TRACE(cursor);
+        endPass(s, Lane::Second);
+        ASSERT_TRUE(tickLane(s, Lane::Second, env));
+        EXPECT_EQ(s.picdisplay2.T, 7200);
+        EXPECT_EQ(s.Label5, cursor);
+        EXPECT_FALSE(tickLane(s, Lane::First, env));
+        EXPECT_EQ(s.picdisplay2.T, 7200);
+    }
+    // The tall picture's lane begins its next pass and lets the waiting one in;
+    // e.bmp (1200 tall) from entry 0 comes back centred.
+    endPass(s, Lane::First);
+    ASSERT_TRUE(tickLane(s, Lane::First, env));
+    EXPECT_EQ(s.picdisplay.picture, PictureRef::fromFile("a.bmp"));
+    EXPECT_EQ(s.picdisplay2.T, 3000);
+    EXPECT_EQ(s.picdisplay2.L, 10290);
 }
 
 TEST(LaneTick, ReleasedPictureResumesFromItsEntrySide)
