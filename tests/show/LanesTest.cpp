@@ -3,6 +3,8 @@
 
 #include "show/Lanes.h"
 
+#include "show/FirstFrame.h"
+
 #include <deque>
 #include <gtest/gtest.h>
 #include <map>
@@ -647,6 +649,87 @@ TEST(LaneChanges, NamesTheBoxesATickMovedOrRepainted)
     before = show::laneBoxes(s);
     show::secondLaneTick(s, env);
     EXPECT_FALSE(show::changesSince(before, s).any());
+}
+
+// The show from its first frame: three pictures in list order, the first lane
+// with A moving right from the left edge, the second with B moving left from
+// the right edge, each timer ticking at its own interval.
+class ShowFromFirstFrame : public testing::Test {
+protected:
+    ScriptedEnv env;
+    Stage s;
+    long long ms = 0;
+
+    void SetUp() override
+    {
+        env.sizes = { { "A.bmp", { 3000, 1000 } }, { "B.bmp", { 3000, 1000 } }, { "C.bmp", { 3000, 1000 } } };
+        // Tops of 1 and 5581, apart: neither picture moves up or down.
+        env.draws = { 0, 0, 0.9, 0 };
+        settings::ShowValues values;
+        values.pictures = { "A.bmp", "B.bmp", "C.bmp" };
+        values.hasOrder = true;
+        values.orderFlag = 0;
+        values.hasSpeed = true;
+        values.speedText = speed();
+        show::placeFirstPictures(s, show::applySettings(s, values), env);
+    }
+    virtual const char* speed() const { return "50"; }
+
+    // Runs the timers until the given time; true when a lane began a new pass.
+    bool runUntil(long long untilMs, Lane& finished)
+    {
+        for (; ms < untilMs; ++ms) {
+            for (const Lane lane : { Lane::First, Lane::Second }) {
+                const long long interval = lane == Lane::First ? 50 : 30;
+                if ((ms + 1) % interval == 0 && tickLane(s, lane, env)) {
+                    finished = lane;
+                    ++ms;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(ShowFromFirstFrame, PicturesCrossInOppositeDirectionsAndTheNextPassShowsC)
+{
+    ASSERT_EQ(s.picdisplay.picture, PictureRef::fromFile("A.bmp"));
+    ASSERT_EQ(s.picdisplay2.picture, PictureRef::fromFile("B.bmp"));
+    EXPECT_EQ(s.picdisplay.T, 1);
+    EXPECT_EQ(s.picdisplay2.T, 5581);
+    Lane finished = Lane::First;
+    ASSERT_FALSE(runUntil(1000, finished));
+    // After a second: 20 steps of the first lane, 33 of the second.
+    EXPECT_EQ(s.picdisplay.L, -3200 + 1000);
+    EXPECT_EQ(s.picdisplay2.L, 10280 - 1650);
+    // The second lane is faster: 236 steps of 50 and 16 of 150 at 30 ms a tick.
+    ASSERT_TRUE(runUntil(20000, finished));
+    EXPECT_EQ(finished, Lane::Second);
+    EXPECT_EQ(ms, 252 * 30);
+    EXPECT_EQ(s.picdisplay2.picture, PictureRef::fromFile("C.bmp"));
+    EXPECT_EQ(s.Label5, "2");
+    EXPECT_EQ(s.picdisplay.picture, PictureRef::fromFile("A.bmp"));
+    // The first lane: 227 steps of 50 and 13 of 150 take its trailing icon
+    // 200 twips inside the far edge; the pass ends at the next tick.
+    ASSERT_TRUE(runUntil(20000, finished));
+    EXPECT_EQ(finished, Lane::First);
+    EXPECT_EQ(ms, 241 * 50);
+    EXPECT_EQ(s.picdisplay.picture, PictureRef::fromFile("A.bmp"));
+    EXPECT_EQ(s.Label5, "0");
+}
+
+class StillShowFromFirstFrame : public ShowFromFirstFrame {
+    const char* speed() const override { return "0"; }
+};
+
+TEST_F(StillShowFromFirstFrame, StepZeroKeepsBothStill)
+{
+    const show::LaneBoxes before = show::laneBoxes(s);
+    Lane finished = Lane::First;
+    EXPECT_FALSE(runUntil(60000, finished));
+    EXPECT_FALSE(show::changesSince(before, s).any());
+    EXPECT_EQ(s.Label5, "1");
 }
 
 } // namespace
