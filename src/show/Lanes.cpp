@@ -89,10 +89,10 @@ struct Choice {
 
 // Random order re-seeds before each of its two draws; list order walks on
 // from the picture either lane took last and starts new pictures at the top.
-Choice choosePicture(const Stage& stage, const LaneParams& lane, Env& env, long long c)
+Choice choosePicture(const Stage& stage, Env& env, bool randomOrder, long long c)
 {
     const auto n = static_cast<long long>(stage.List1.size());
-    if (lane.randomOrder(stage.Label4)) {
+    if (randomOrder) {
         env.reseed();
         const double t = Int(env.SH() * env.rnd() + 1);
         env.reseed();
@@ -135,10 +135,10 @@ void releaseOther(Stage& stage, const LaneParams& lane, Env& env)
     Q.L = lane.releaseLeft(stage, Q, env);
 }
 
-long long beginPass(Stage& stage, const LaneParams& lane, Env& env, long long c)
+long long beginPass(Stage& stage, const LaneParams& lane, Env& env, bool randomOrder, long long c)
 {
     Box& P = stage.*lane.own;
-    const Choice choice = choosePicture(stage, lane, env, c);
+    const Choice choice = choosePicture(stage, env, randomOrder, c);
     loadPicture(P, Stage::entry(stage.List1, choice.k), env);
     P.L = lane.entryLeft(P, stage.*lane.leading, env);
     P.T = choice.t;
@@ -233,10 +233,12 @@ bool tick(Stage& stage, const LaneParams& lane, Env& env)
     overlapAbove(stage, lane, env);
     overlapBelow(stage, lane, env);
     checkParking(stage, lane, env);
+    // The order flag and the cursor are read at every tick, new pass or not.
+    const bool randomOrder = lane.randomOrder(stage.Label4);
     long long c = cursorOf(stage);
     const bool newPass = lane.passOver(stage.*lane.own, stage.*lane.trailing, env);
     if (newPass)
-        c = beginPass(stage, lane, env, c);
+        c = beginPass(stage, lane, env, randomOrder, c);
     stage.Label5 = decimal(c);
     placeIcons(stage, lane);
     return newPass;
