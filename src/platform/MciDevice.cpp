@@ -64,13 +64,14 @@ public:
 
     MciDevice* owner = nullptr; // the open device, which holds the music stream
 
-    // Plays music once from the start; gives the play's token, 0 on failure.
-    std::uint64_t start(Mix_Music* music)
+    // Plays a MIDI piece or a decoded WAVE file once from the start; gives
+    // the play's token, 0 on failure.
+    std::uint64_t start(Mix_Music* music, Mix_Chunk* chunk)
     {
         halt();
         const std::uint64_t token = ++m_lastToken;
         s_playing.store(token);
-        if (Mix_PlayMusic(music, 1) != 0) {
+        if (music ? Mix_PlayMusic(music, 1) != 0 : Mix_PlayChannel(kChannel, chunk, 0) < 0) {
             s_playing.store(0);
             warn("play", Mix_GetError());
             return 0;
@@ -78,11 +79,14 @@ public:
         return token;
     }
 
-    // Silences the stream; the finished hook this fires reports nothing.
+    bool sounding(bool music) const { return music ? Mix_PlayingMusic() != 0 : Mix_Playing(kChannel) != 0; }
+
+    // Silences the stream; the finished hooks this fires report nothing.
     void halt()
     {
         s_playing.store(0);
         Mix_HaltMusic();
+        Mix_HaltChannel(kChannel);
     }
 
     void finished(std::uint64_t token)
@@ -118,6 +122,7 @@ private:
         m_midi = Mix_HasMusicDecoder("MIDI");
         s_armed.store(true);
         Mix_HookMusicFinished(&AudioService::onMusicFinished);
+        Mix_ChannelFinished(&AudioService::onChannelFinished);
         qAddPostRoutine(&AudioService::shutDown);
         m_state = Output::Ready;
     }
@@ -128,6 +133,7 @@ private:
         AudioService& self = instance();
         s_armed.store(false);
         Mix_HookMusicFinished(nullptr);
+        Mix_ChannelFinished(nullptr);
         if (self.owner)
             self.owner->close();
         Mix_CloseAudio();
@@ -136,9 +142,10 @@ private:
         self.m_state = Output::Unknown;
     }
 
-    // Never calls SDL_mixer and never touches a device: it only hands the
-    // finished play's token to the GUI thread, where the device, if it still
-    // plays that piece, ends the play.
+    // The hooks never call SDL_mixer and never touch a device: they only hand
+    // the finished play's token to the GUI thread, where the device, if it
+    // still plays that piece, ends the play.
+    static void SDLCALL onChannelFinished(int) { onMusicFinished(); }
     static void SDLCALL onMusicFinished()
     {
         if (!s_armed.load())
@@ -151,6 +158,7 @@ private:
             app, [token] { instance().finished(token); }, Qt::QueuedConnection);
     }
 
+    static constexpr int kChannel = 0; // WAVE files play on this mixer channel
     Output m_state = Output::Unknown;
     bool m_midi = false;
     std::uint64_t m_lastToken = 0;
@@ -251,40 +259,47 @@ int MciDevice::open()
     if (m_fileName.isEmpty() || !QFileInfo(m_fileName).isFile() || !file.open(QIODevice::ReadOnly))
         return mci::kFileNotFound;
 
-    Mix_Music* music = nullptr;
-    if (kind == Kind::Midi) {
-        if (file.size() > kMaxMidiBytes)
-            return mci::kInvalidFile;
-        QByteArray bytes = file.readAll();
-        const auto info = readMidiFile({ reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-            static_cast<std::size_t>(bytes.size()) });
-        if (!info)
-            return mci::kInvalidFile;
-        music = Mix_LoadMUSType_RW(
-            SDL_RWFromConstMem(bytes.constData(), static_cast<int>(bytes.size())), MUS_MID, 1);
-        if (!music) {
-            warn("MIDI synthesizer", Mix_GetError());
-            return mci::kNoMidiSynthesizer;
-        }
-        m_midiBytes = std::move(bytes);
-        m_midiSeconds = info->seconds;
-    } else {
-        const QByteArray head = file.read(12);
-        if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
-            return mci::kInvalidFile;
-        file.close();
-        SDL_RWops* source = SDL_RWFromFile(QFile::encodeName(m_fileName).constData(), "rb");
-        if (!source)
-            return mci::kFileNotFound;
-        music = Mix_LoadMUSType_RW(source, MUS_WAV, 1);
-        if (!music)
-            return mci::kInvalidFile; // SDL cannot decode it
-    }
-    m_music = music;
+    const int error = kind == Kind::Midi ? openMidi(file) : openWave(file);
+    if (error != mci::kNoError)
+        return error;
     m_kind = kind;
     m_state = State::Stopped;
     audio.owner = this;
     return mci::kNoError;
+}
+
+int MciDevice::openMidi(QFile& file)
+{
+    if (file.size() > kMaxMidiBytes)
+        return mci::kInvalidFile;
+    QByteArray bytes = file.readAll();
+    const auto info = readMidiFile(
+        { reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()) });
+    if (!info)
+        return mci::kInvalidFile;
+    m_music = Mix_LoadMUSType_RW(
+        SDL_RWFromConstMem(bytes.constData(), static_cast<int>(bytes.size())), MUS_MID, 1);
+    if (!m_music) {
+        warn("MIDI synthesizer", Mix_GetError());
+        return mci::kNoMidiSynthesizer;
+    }
+    m_midiBytes = std::move(bytes);
+    m_midiSeconds = info->seconds;
+    return mci::kNoError;
+}
+
+int MciDevice::openWave(QFile& file)
+{
+    const QByteArray head = file.read(12);
+    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+        return mci::kInvalidFile;
+    // SDL's own WAVE decoder: it knows more formats than SDL_mixer's
+    // streaming one (ADPCM, padded chunks, an empty data chunk).
+    SDL_RWops* source = SDL_RWFromFile(QFile::encodeName(file.fileName()).constData(), "rb");
+    if (!source)
+        return mci::kFileNotFound;
+    m_chunk = Mix_LoadWAV_RW(source, 1);
+    return m_chunk ? mci::kNoError : mci::kInvalidFile;
 }
 
 int MciDevice::play(bool notify, bool wait)
@@ -295,7 +310,14 @@ int MciDevice::play(bool notify, bool wait)
         m_notifyPlay = notify; // a new notify request replaces the earlier one
         return mci::kNoError;
     }
-    const std::uint64_t token = AudioService::instance().start(m_music);
+    if (m_chunk && m_chunk->alen == 0) { // a WAVE file without samples is over at once
+        m_notifyPlay = notify;
+        m_state = State::Playing;
+        endPlay(true);
+        return mci::kNoError;
+    }
+    AudioService& audio = AudioService::instance();
+    const std::uint64_t token = audio.start(m_music, m_chunk);
     if (token == 0)
         return mci::kNoAudioOutput;
     m_playToken = token;
@@ -309,7 +331,7 @@ int MciDevice::play(bool notify, bool wait)
         m_midiEnd.start(midiMs);
     // With the wait flag the call returns only when the piece is over.
     while (wait && isPlaying()) {
-        if (m_kind == Kind::Midi ? m_playClock.elapsed() >= midiMs : !Mix_PlayingMusic())
+        if (m_kind == Kind::Midi ? m_playClock.elapsed() >= midiMs : !audio.sounding(false))
             endPlay(true);
         else
             SDL_Delay(2);
@@ -329,8 +351,12 @@ void MciDevice::close()
         return;
     if (isPlaying())
         endPlay(false);
-    Mix_FreeMusic(m_music);
+    if (m_music)
+        Mix_FreeMusic(m_music);
+    if (m_chunk)
+        Mix_FreeChunk(m_chunk);
     m_music = nullptr;
+    m_chunk = nullptr;
     m_midiBytes.clear();
     m_midiSeconds = 0;
     m_state = State::Closed;

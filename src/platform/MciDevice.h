@@ -45,7 +45,9 @@
 #include <QTimer>
 #include <cstdint>
 
+class QFile;
 struct _Mix_Music;
+struct Mix_Chunk;
 
 namespace platform {
 
@@ -107,6 +109,8 @@ private:
     enum class Kind { Wave, Midi };
 
     int open();
+    int openMidi(QFile& file);
+    int openWave(QFile& file);
     int play(bool notify, bool wait);
     void stop();
     void close();
@@ -123,7 +127,8 @@ private:
 
     State m_state = State::Closed;
     Kind m_kind = Kind::Wave;
-    _Mix_Music* m_music = nullptr;
+    _Mix_Music* m_music = nullptr; // the open MIDI piece
+    Mix_Chunk* m_chunk = nullptr; // the open WAVE file, decoded
     QByteArray m_midiBytes; // kept while open: the synthesizer reads from it
     double m_midiSeconds = 0; // length of the open MIDI piece
     std::uint64_t m_playToken = 0; // names the current play to the music stream
