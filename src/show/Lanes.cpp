@@ -153,7 +153,7 @@ long long beginPass(Stage& stage, const LaneParams& lane, Env& env, bool randomO
         P.T = 0;
     entryParking(stage, lane, env);
     releaseOther(stage, lane, env);
-    // Drawn without re-seeding.
+    // The leading icon gets a new image from its pool, drawn without re-seeding.
     (stage.*lane.leading).picture
         = PictureRef::pool(lane.iconPool, static_cast<int>(Int(lane.iconPoolMembers * env.rnd())));
     return choice.k;
