@@ -14,6 +14,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -90,6 +91,10 @@ int main(int argc, char** argv)
         double start = now();
         pid_t pid = fork();
         if (pid == 0) {
+            /* Not our stdout: whoever reads it must not wait for the program. */
+            int devnull = open("/dev/null", O_WRONLY);
+            if (devnull >= 0)
+                dup2(devnull, STDOUT_FILENO);
             execv(argv[i + 1], argv + i + 1);
             _exit(127);
         }
