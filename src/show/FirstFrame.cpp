@@ -4,28 +4,6 @@
 
 namespace show {
 
-namespace {
-
-// Loads the file named by entry index of List1 into box: the box takes the
-// picture's size. An index that names no entry is the empty name, and the
-// empty picture leaves the box at 0 x 0.
-void loadEntry(Box& box, const Stage& stage, long long index, Env& env)
-{
-    const std::string& name = Stage::entry(stage.List1, index);
-    if (name.empty()) {
-        box.picture = PictureRef::empty();
-        box.W = 0;
-        box.H = 0;
-        return;
-    }
-    box.picture = PictureRef::fromFile(name);
-    const SizeTwips size = env.pictureSize(name);
-    box.W = size.W;
-    box.H = size.H;
-}
-
-} // namespace
-
 LoadValues applySettings(Stage& stage, const settings::ShowValues& values)
 {
     LoadValues load;
@@ -64,7 +42,7 @@ void placeFirstPictures(Stage& stage, const LoadValues& values, Env& env)
         env.reseed();
         i = static_cast<long long>(Int(n * env.rnd()));
     }
-    loadEntry(P, stage, i, env);
+    loadPicture(P, Stage::entry(stage.List1, i), env);
     env.reseed();
     P.T = Int((env.SH() - P.H) * env.rnd() + 1);
     P.L = -P.W - 200;
@@ -88,7 +66,7 @@ void placeFirstPictures(Stage& stage, const LoadValues& values, Env& env)
     } else if (j > static_cast<long long>(n) - 1) {
         j = static_cast<long long>(n) - 1;
     }
-    loadEntry(Q, stage, j, env);
+    loadPicture(Q, Stage::entry(stage.List1, j), env);
     env.reseed();
     Q.T = Int((env.SH() - Q.H) * env.rnd() + 1);
     Q.L = env.SW() + 200 + stage.pic2.W;

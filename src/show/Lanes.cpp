@@ -104,16 +104,6 @@ Choice choosePicture(const Stage& stage, Env& env, bool randomOrder, long long c
     return { k, 0 };
 }
 
-void loadPicture(Box& P, const std::string& file, Env& env)
-{
-    // The empty name (an index that names no entry) gives the empty
-    // picture, and a box holding it stays 0 x 0.
-    P.picture = file.empty() ? PictureRef::empty() : PictureRef::fromFile(file);
-    const SizeTwips size = file.empty() ? SizeTwips {} : env.pictureSize(file);
-    P.W = size.W;
-    P.H = size.H;
-}
-
 // A tall other picture leaves no room: the new one waits below the display.
 // Strictly greater: exactly two thirds of the display does not park it.
 void entryParking(Stage& stage, const LaneParams& lane, Env& env)

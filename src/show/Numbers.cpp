@@ -1,5 +1,7 @@
 #include "Numbers.h"
 
+#include "settings/Text.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -7,14 +9,7 @@
 
 namespace show {
 
-std::string_view trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
+std::string_view trimmed(std::string_view text) { return settings::trimmedOfSpaces(text); }
 
 std::optional<double> numberOf(std::string_view text)
 {

@@ -85,4 +85,15 @@ public:
     virtual void reseed() = 0;
 };
 
+// Loads the file named file into box: the box takes the picture's size. The
+// empty name (an index that names no entry) gives the empty picture, and a
+// box holding it stays 0 x 0.
+inline void loadPicture(Box& box, const std::string& file, Env& env)
+{
+    box.picture = file.empty() ? PictureRef::empty() : PictureRef::fromFile(file);
+    const SizeTwips size = file.empty() ? SizeTwips {} : env.pictureSize(file);
+    box.W = size.W;
+    box.H = size.H;
+}
+
 } // namespace show
