@@ -79,7 +79,7 @@ public:
         return token;
     }
 
-    bool sounding(bool music) const { return music ? Mix_PlayingMusic() != 0 : Mix_Playing(kChannel) != 0; }
+    bool waveSounding() const { return Mix_Playing(kChannel) != 0; }
 
     // Silences the stream; the finished hooks this fires report nothing.
     void halt()
@@ -239,13 +239,10 @@ void MciDevice::send(const QString& command)
 int MciDevice::open()
 {
     close();
-    Kind kind = Kind::Wave;
-    if (m_deviceType.compare(u"WaveAudio", Qt::CaseInsensitive) == 0)
-        kind = Kind::Wave;
-    else if (m_deviceType.compare(u"Sequencer", Qt::CaseInsensitive) == 0)
-        kind = Kind::Midi;
-    else
+    const bool wave = m_deviceType.compare(u"WaveAudio", Qt::CaseInsensitive) == 0;
+    if (!wave && m_deviceType.compare(u"Sequencer", Qt::CaseInsensitive) != 0)
         return mci::kNoSuchDevice;
+    const Kind kind = wave ? Kind::Wave : Kind::Midi;
 
     AudioService& audio = AudioService::instance();
     if (!audio.ready())
@@ -331,7 +328,7 @@ int MciDevice::play(bool notify, bool wait)
         m_midiEnd.start(midiMs);
     // With the wait flag the call returns only when the piece is over.
     while (wait && isPlaying()) {
-        if (m_kind == Kind::Midi ? m_playClock.elapsed() >= midiMs : !audio.sounding(false))
+        if (m_kind == Kind::Midi ? m_playClock.elapsed() >= midiMs : !audio.waveSounding())
             endPlay(true);
         else
             SDL_Delay(2);

@@ -28,9 +28,13 @@
 //   stopped by "stop"; for the other commands, when they have completed.
 //   "close" cancels a pending Done of "play": after "close" (or the
 //   device's destruction) no Done of an earlier command arrives.
-// - "play" after "stop" starts the piece from the beginning.
+// - "open" on an open device closes it first. "play" while playing goes on
+//   playing; its notify flag replaces the earlier one. "play" after "stop"
+//   starts the piece from the beginning.
 // - A MIDI piece ends at the time of its last event by its own tempo map
-//   (the synthesizer is silenced then), a WAVE piece after its last sample.
+//   (the synthesizer is silenced then), a WAVE piece after its last sample
+//   has been mixed (about 25 ms before it is heard). A WAVE file is decoded
+//   whole into memory at "open".
 // - Audio is set up once per process, at the first "open". Without a usable
 //   audio output every "open" fails with kNoAudioOutput and the program goes
 //   on in silence.

@@ -4,6 +4,7 @@
 
 #include "show/Numbers.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace show {
@@ -35,7 +36,9 @@ long long MusicPlayer::nextIndex()
         m_stage.Label7 = decimal(k);
         return k;
     }
-    auto k = static_cast<long long>(valueOf(m_stage.Label7)) + 1;
+    // The cell only ever holds whole numbers written here; the clamp keeps
+    // any other text from overflowing the conversion.
+    auto k = static_cast<long long>(std::clamp(valueOf(m_stage.Label7), -1e15, 1e15)) + 1;
     m_stage.Label7 = decimal(k);
     if (k > n - 1) {
         k = 0;

@@ -141,6 +141,7 @@ TEST(MusicPlayer, ListOrderContinuesFromThePositionCell)
         { "beyond the list", "7", "0" },
         { "text that is no number", "abc", "1" },
         { "negative", "-1", "0" },
+        { "too large for a whole number", "1e300", "0" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
