@@ -6,6 +6,7 @@
 #include "picture/BmpDecoder.h"
 #include "picture/IconDecoder.h"
 #include "picture/PictureCache.h"
+#include "picture/WmfPlayer.h"
 
 #include <QFile>
 #include <QPainter>
@@ -33,25 +34,51 @@ Picture::Picture(QImage image)
     , m_sizeTwips(m_image.isNull() ? QSize(0, 0) : m_image.size() * kTwipsPerPixel)
 { }
 
+Picture::Picture(std::shared_ptr<const picture::Metafile> metafile)
+    : m_sizeTwips(metafile ? metafile->sizeTwips() : QSize(0, 0))
+    , m_metafile(std::move(metafile))
+{ }
+
+QSize Picture::sizePixels() const
+{
+    return m_metafile ? m_metafile->sizePixels() : m_image.size();
+}
+
+const QImage& Picture::image() const
+{
+    return m_metafile ? m_metafile->rendering() : m_image;
+}
+
 void Picture::paint(QPainter& painter, const QRectF& target) const
 {
-    if (!m_image.isNull())
+    if (m_metafile)
+        m_metafile->play(painter, target);
+    else if (!m_image.isNull())
         painter.drawImage(target, m_image);
 }
 
 qsizetype Picture::byteCost() const
 {
-    return m_image.sizeInBytes();
+    return m_metafile ? m_metafile->byteCost() : m_image.sizeInBytes();
 }
 
 Picture loadPictureFromBytes(QByteArrayView bytes, QString* error)
 {
     const picture::ByteView file(bytes);
+    if (picture::looksLikeMetafile(file)) {
+        QString failure, warning;
+        auto metafile = picture::Metafile::parse(file, failure, warning);
+        if (error)
+            *error = metafile ? warning : failure;
+        return metafile ? Picture(std::move(metafile)) : Picture();
+    }
     picture::DecodeResult result;
     if (picture::looksLikeIcon(file))
         result = picture::decodeIcon(file);
     else
         result = picture::decodeBmpFile(file);
+    if (error)
+        error->clear();
     if (result.image.isNull()) {
         if (error)
             *error = result.error.isEmpty() ? QStringLiteral("not a picture") : result.error;
@@ -101,7 +128,9 @@ Picture loadPicture(const QString& fileName)
         if (stamp)
             cache.insert(fileName, *stamp, *entry);
     }
-    if (entry->picture.isEmpty())
+    // A metafile damaged part way loads what comes before the damage; the
+    // line says so all the same.
+    if (!entry->error.isEmpty())
         complain(fileName, entry->error);
     return entry->picture;
 }

@@ -32,18 +32,18 @@ public:
     // A metafile: its drawing, its box size and its rendering at that size.
     explicit Picture(std::shared_ptr<const picture::Metafile> metafile);
 
-    bool isEmpty() const { return m_image.isNull(); }
+    bool isEmpty() const { return m_image.isNull() && !m_metafile; }
     bool isMetafile() const { return m_metafile != nullptr; }
 
     // The size a box takes for this picture: pixels x 15, or for a metafile
     // the size its header gives.
     QSize sizeTwips() const { return m_sizeTwips; }
     // The pixel size of image(): for a metafile its box size / 15, rounded.
-    QSize sizePixels() const { return m_image.size(); }
+    QSize sizePixels() const;
 
     // The decoded picture (a metafile rendered at sizePixels()); transparent
     // where the box's background shows. Format ARGB32 or RGB32.
-    const QImage& image() const { return m_image; }
+    const QImage& image() const;
 
     // Draws the picture stretched into target (device pixels). A metafile is
     // played into target, so it is drawn sharp at any size.

@@ -9,5 +9,12 @@ target_sources(platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/picture/IconDecoder.h
     ${CMAKE_CURRENT_LIST_DIR}/picture/PictureCache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture/PictureCache.h
+    ${CMAKE_CURRENT_LIST_DIR}/picture/WmfDrawing.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture/WmfPlayback.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture/WmfPlayback.h
+    ${CMAKE_CURRENT_LIST_DIR}/picture/WmfPlayer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture/WmfPlayer.h
+    ${CMAKE_CURRENT_LIST_DIR}/picture/WmfRecords.h
+    ${CMAKE_CURRENT_LIST_DIR}/picture/WmfText.cpp
 )
 target_include_directories(platform PRIVATE ${CMAKE_CURRENT_LIST_DIR})

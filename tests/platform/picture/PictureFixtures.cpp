@@ -76,3 +76,98 @@ QList<QString> argbRows(const QImage& image)
 }
 
 } // namespace picture_test
+
+namespace picture_test {
+
+Wmf& Wmf::record(std::uint16_t function, std::initializer_list<int> words)
+{
+    Bytes params;
+    for (int w : words)
+        params.i16(w);
+    return recordBytes(function, params.data());
+}
+
+Wmf& Wmf::recordBytes(std::uint16_t function, const QByteArray& params)
+{
+    QByteArray padded = params;
+    if (padded.size() % 2)
+        padded.append('\0');
+    Bytes r;
+    r.u32(static_cast<std::uint32_t>(3 + padded.size() / 2)).u16(function).raw(padded);
+    m_records.append(r.data());
+    const std::uint16_t creators[] = { 0x02FA, 0x02FB, 0x02FC, 0x00F7, 0x0142, 0x06FF, 0x01F9 };
+    for (std::uint16_t c : creators)
+        if (c == function)
+            ++m_objects;
+    return *this;
+}
+
+Wmf& Wmf::solidBrush(QRgb colour)
+{
+    const int slot = m_objects;
+    recordBytes(
+        0x02FC, Bytes().u16(0).u8(qRed(colour)).u8(qGreen(colour)).u8(qBlue(colour)).u8(0).u16(0).data());
+    return record(0x012D, { slot });
+}
+
+Wmf& Wmf::hatchBrush(QRgb colour, int hatch)
+{
+    const int slot = m_objects;
+    recordBytes(0x02FC,
+        Bytes()
+            .u16(2)
+            .u8(qRed(colour))
+            .u8(qGreen(colour))
+            .u8(qBlue(colour))
+            .u8(0)
+            .u16(static_cast<unsigned>(hatch))
+            .data());
+    return record(0x012D, { slot });
+}
+
+Wmf& Wmf::nullPen()
+{
+    const int slot = m_objects;
+    recordBytes(0x02FA, Bytes().u16(5).i16(0).i16(0).u32(0).data());
+    return record(0x012D, { slot });
+}
+
+Wmf& Wmf::rectangle(int left, int top, int right, int bottom)
+{
+    return record(0x041B, { bottom, right, top, left });
+}
+
+QByteArray Wmf::body() const
+{
+    QByteArray records = m_records + Bytes().u32(3).u16(0).data();
+    Bytes header;
+    header.u16(1).u16(9).u16(0x0300).u32(static_cast<std::uint32_t>((18 + records.size()) / 2));
+    header.u16(static_cast<unsigned>(m_objects)).u32(64).u16(0);
+    return header.data() + records;
+}
+
+QByteArray Wmf::placeable(int left, int top, int right, int bottom, int inch) const
+{
+    Bytes head;
+    head.u32(0x9AC6CDD7)
+        .u16(0)
+        .i16(left)
+        .i16(top)
+        .i16(right)
+        .i16(bottom)
+        .u16(static_cast<unsigned>(inch))
+        .u32(0);
+    unsigned sum = 0;
+    for (qsizetype i = 0; i < 20; i += 2)
+        sum ^= static_cast<unsigned char>(head.data()[i])
+            | (static_cast<unsigned char>(head.data()[i + 1]) << 8);
+    head.u16(sum);
+    return head.data() + body();
+}
+
+QByteArray Wmf::plain() const
+{
+    return body();
+}
+
+} // namespace picture_test

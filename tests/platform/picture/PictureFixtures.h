@@ -74,3 +74,37 @@ QByteArray iconFile(const QList<QByteArray>& images, unsigned type = 1);
 QList<QString> argbRows(const QImage& image);
 
 } // namespace picture_test
+
+namespace picture_test {
+
+// A metafile built record by record; params are 16-bit words as stored
+// (most records store y before x and bottom-right before top-left).
+class Wmf {
+public:
+    Wmf& record(std::uint16_t function, std::initializer_list<int> words);
+    Wmf& recordBytes(std::uint16_t function, const QByteArray& params);
+    // Solid brush, solid pen of the given width, or a null pen, selected at once.
+    Wmf& solidBrush(QRgb colour);
+    Wmf& hatchBrush(QRgb colour, int hatch);
+    Wmf& nullPen();
+    Wmf& rectangle(int left, int top, int right, int bottom);
+    // The file: a placeable header (when inch > 0) with the given frame, the
+    // metafile header, the records and the end record.
+    QByteArray placeable(int left, int top, int right, int bottom, int inch) const;
+    QByteArray plain() const;
+
+private:
+    QByteArray body() const;
+    QByteArray m_records;
+    int m_objects = 0;
+};
+
+inline constexpr std::uint16_t kWmfSetWindowOrg = 0x020B, kWmfSetWindowExt = 0x020C, kWmfRectangle = 0x041B,
+                               kWmfEllipse = 0x0418, kWmfSetBkMode = 0x0102, kWmfSetBkColor = 0x0201,
+                               kWmfSetPolyFillMode = 0x0106, kWmfPolygon = 0x0324, kWmfSaveDc = 0x001E,
+                               kWmfRestoreDc = 0x0127, kWmfIntersectClipRect = 0x0416,
+                               kWmfExcludeClipRect = 0x0415, kWmfSetRop2 = 0x0104, kWmfStretchDib = 0x0F43,
+                               kWmfTextOut = 0x0521, kWmfCreateFont = 0x02FB, kWmfSetTextColor = 0x0209,
+                               kWmfSelectObject = 0x012D;
+
+} // namespace picture_test

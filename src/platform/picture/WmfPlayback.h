@@ -1,0 +1,140 @@
+#pragma once
+
+// One playing of a metafile's records onto a QPainter: the device context
+// (mapping, objects, colours, modes, clip, current position), the record
+// dispatch and the drawing records.
+
+#include "picture/ByteView.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainterPath>
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+#include <QTransform>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+class QPainter;
+
+namespace platform::picture {
+
+struct WmfPen {
+    QPen pen;
+    bool null = false;
+};
+struct WmfBrush {
+    QBrush brush;
+    bool null = false;
+    bool hatched = false;
+};
+struct WmfFont {
+    int height = 0; // logical units; negative: character height, positive: cell height
+    int escapement = 0; // tenths of a degree
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    int charset = 0;
+    QString family;
+};
+// A palette or region: it takes a slot in the object table but draws nothing.
+struct WmfOtherObject { };
+using WmfObject = std::variant<std::monostate, WmfPen, WmfBrush, WmfFont, WmfOtherObject>;
+
+// The embedded bitmaps of one metafile, decoded once for all its playings,
+// by the address of their bytes.
+class DibCache {
+public:
+    QImage get(ByteView dib);
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<const void*, QImage> m_images;
+};
+
+class Playback {
+public:
+    // frame: the logical rectangle that fills the box; natural: the box in
+    // its own pixels, the device a metafile's viewport records speak of;
+    // target: where the box is drawn.
+    Playback(QPainter& painter, const QRectF& frame, const QSizeF& natural, const QRectF& target,
+        int objectCount, DibCache* dibs);
+
+    // Plays records (a chain already checked by Metafile::parse).
+    void run(ByteView records);
+
+    // Points and text positions seen, in logical units (for sizing a plain
+    // metafile that has no window extent).
+    QRectF logicalBounds() const { return m_bounds; }
+
+private:
+    struct State {
+        WmfPen pen;
+        WmfBrush brush;
+        WmfFont font;
+        QColor textColor { Qt::black };
+        QColor bkColor { Qt::white };
+        bool opaque = true;
+        int textAlign = 0;
+        int rop2 = 13;
+        Qt::FillRule fillRule = Qt::OddEvenFill;
+        QPointF windowOrg { 0, 0 };
+        QSizeF windowExt { 1, 1 };
+        QPointF viewportOrg { 0, 0 };
+        QSizeF viewportExt { 1, 1 };
+        bool viewportSet = false;
+        QPointF position { 0, 0 };
+        bool clipped = false;
+        QPainterPath clip; // device coordinates
+    };
+
+    bool record(std::uint16_t function, ByteView p);
+    bool stateRecord(std::uint16_t function, ByteView p);
+    bool objectRecord(std::uint16_t function, ByteView p);
+    bool shapeRecord(std::uint16_t function, ByteView p);
+    bool textRecord(std::uint16_t function, ByteView p);
+    bool bitmapRecord(std::uint16_t function, ByteView p);
+
+    void applyMapping();
+    QTransform mapping() const;
+    void applyClip();
+    void clipRect(const QRectF& logical, bool exclude);
+    int addObject(WmfObject object);
+    void select(int index);
+    void saveDc();
+    void restoreDc(int which);
+
+    // Drawing with the current pen, brush and raster operation. Returns
+    // false when the painting budget is spent.
+    bool charge(const QRectF& logical);
+    void preparePainter(bool fill, bool stroke);
+    void drawPath(const QPainterPath& path, bool fill, bool stroke);
+    void arcShape(std::uint16_t function, ByteView p);
+    void polyPolygon(ByteView p);
+    void text(
+        QPointF at, QByteArray bytes, const std::vector<int>& dx, std::uint16_t options, const QRectF& box);
+    void drawDib(ByteView dib, const QRectF& dest, QRectF source, std::uint32_t rop);
+    void patBlt(const QRectF& dest, std::uint32_t rop);
+    void note(const QPointF& logical);
+    QFont qtFont(double& pixelHeight) const;
+
+    QPainter& m_painter;
+    DibCache* m_dibs;
+    QSizeF m_natural;
+    QRectF m_target;
+    State m_state;
+    std::vector<State> m_saved;
+    std::vector<WmfObject> m_objects;
+    QRectF m_bounds;
+    bool m_noted = false;
+    double m_budget;
+};
+
+} // namespace platform::picture
