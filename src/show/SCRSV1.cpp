@@ -44,8 +44,8 @@ public:
     {
         reseed();
     }
-    double SW() override { return platform::primaryScreenGeometry().width() * double(platform::kTwipsPerPixel); }
-    double SH() override { return platform::primaryScreenGeometry().height() * double(platform::kTwipsPerPixel); }
+    double SW() override { return m_window.m_host.area().width() * double(platform::kTwipsPerPixel); }
+    double SH() override { return m_window.m_host.area().height() * double(platform::kTwipsPerPixel); }
     SizeTwips pictureSize(const std::string& file) override
     {
         const QSize s = m_window.pictureOf(PictureRef::fromFile(file)).sizeTwips();
@@ -71,33 +71,31 @@ class SCRSV1::Cover : public QWidget {
 public:
     Cover(SCRSV1& show, QScreen* screen, QColor colour)
         : m_show(show)
+        , m_colour(colour)
     {
         setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
-        setAutoFillBackground(true);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, colour);
-        setPalette(pal);
         setGeometry(screen->geometry());
     }
 
 protected:
+    void paintEvent(QPaintEvent* e) override { QPainter(this).fillRect(e->rect(), m_colour); }
     void mousePressEvent(QMouseEvent*) override { m_show.surfaceClick(); }
-    void mouseMoveEvent(QMouseEvent* e) override { m_show.surfaceMouseMove(m_show.mapFromGlobal(e->globalPosition().toPoint())); }
+    void mouseMoveEvent(QMouseEvent* e) override { m_show.coverMouseMove(e->globalPosition().toPoint()); }
+    void enterEvent(QEnterEvent* e) override { m_show.coverMouseMove(e->globalPosition().toPoint()); }
     void keyPressEvent(QKeyEvent*) override { m_show.anyKeyDown(); }
 
 private:
     SCRSV1& m_show;
+    QColor m_colour;
 };
 
 SCRSV1::SCRSV1()
     : m_env(std::make_unique<Env>(*this))
 {
-    // No border, no title bar, above everything; the window manager is
-    // bypassed so that it can neither move the window onto the screen early
-    // nor decorate it.
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+    // No border, no title bar (the host decides the rest).
+    setWindowFlags(m_host.windowFlags());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
@@ -123,6 +121,8 @@ SCRSV1::~SCRSV1() = default;
 
 void SCRSV1::connectHandlers()
 {
+    // The host taking its window away ends the show as a close would.
+    connect(&m_host, &platform::ShowHost::hostGone, this, &QWidget::close);
     connect(&Timer1, &QTimer::timeout, this, &SCRSV1::Timer1_Timer);
     connect(&Timer2, &QTimer::timeout, this, &SCRSV1::Timer2_Timer);
 }
@@ -198,11 +198,11 @@ void SCRSV1::Form_Load()
     // 1. Retained drawing, the display's size, beyond its right edge. The
     // native window is created here but mapped only at the end: a mapped
     // window off the screen could be pulled onto it by a window manager.
-    const QRect screen = platform::primaryScreenGeometry();
+    const QRect screen = m_host.area();
     setGeometry(screen.x() + screen.width(), screen.y(), screen.width(), screen.height());
     m_surface = QImage(screen.size(), QImage::Format_RGB32);
     m_surface.fill(Qt::black);
-    winId();
+    m_host.adopt(*this);
 
     // 2. The settings file, with the show reader. A missing or unreadable file
     // gives an empty show: icons over the background, ended as usual.
@@ -227,12 +227,15 @@ void SCRSV1::Form_Load()
 
     // 23. Onto the screen, complete.
     setGeometry(screen);
-    coverOtherScreens();
+    if (!m_host.hosted())
+        coverOtherScreens();
     show();
     raise();
     activateWindow();
     setFocus(Qt::OtherFocusReason);
-    grabKeyboard();
+    // A host holds the keyboard itself and ends the show on its own input.
+    if (!m_host.hosted())
+        grabKeyboard();
 }
 
 void SCRSV1::startMusic()
@@ -360,6 +363,14 @@ void SCRSV1::enterEvent(QEnterEvent* event) { surfaceMouseMove(event->position()
 void SCRSV1::keyPressEvent(QKeyEvent*) { anyKeyDown(); }
 
 void SCRSV1::surfaceClick() { Form_Click(); }
+
+// A cover has no boxes: every report over it counts, in the show window's
+// coordinates, so one rule spans all screens.
+void SCRSV1::coverMouseMove(QPoint global)
+{
+    const QPoint pixel = mapFromGlobal(global);
+    Form_MouseMove(float(pixel.x() * platform::kTwipsPerPixel), float(pixel.y() * platform::kTwipsPerPixel));
+}
 
 void SCRSV1::surfaceMouseMove(QPoint pixel)
 {

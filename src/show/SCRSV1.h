@@ -4,6 +4,7 @@
 // screen by its load procedure and ended by the first touch.
 
 #include "platform/Picture.h"
+#include "platform/ShowHost.h"
 #include "show/FirstFrame.h"
 #include "show/Lanes.h"
 #include "show/Stage.h"
@@ -37,6 +38,7 @@ public:
     // window's pixel coordinates.
     void surfaceClick();
     void surfaceMouseMove(QPoint pixel);
+    void coverMouseMove(QPoint global);
     void anyKeyDown();
 
 protected:
@@ -72,6 +74,7 @@ private:
     void repaintChanged(const LaneBoxes& before);
     void dropUnusedPictures();
 
+    platform::ShowHost m_host;  // where the show is drawn
     Stage m_stage;
     QTimer Timer1;  // the first lane, 50 ms
     QTimer Timer2;  // the second lane, 30 ms

@@ -1,0 +1,56 @@
+#pragma once
+
+// Where the show is drawn: its own borderless window over the primary
+// screen, or the window of a screen-saver host that runs the program with
+// XSCREENSAVER_WINDOW set (decimal or hexadecimal, as xscreensaver sets it).
+// The show itself never learns which; it asks here for its area and hands
+// its window over to be placed.
+
+#include <QObject>
+#include <QRect>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+
+// The host window named by text: decimal or 0x-prefixed hexadecimal, a
+// whole number other than 0; nothing otherwise.
+std::optional<unsigned long> parseWindowId(const char* text);
+
+class ShowHost : public QObject {
+    Q_OBJECT
+public:
+    // Reads XSCREENSAVER_WINDOW. A host window that does not exist (or no X
+    // server) gives the show its own window, as without the variable.
+    ShowHost();
+    ~ShowHost() override;
+
+    bool hosted() const { return m_host != 0; }
+
+    // The area the show covers, in logical pixels, with its top-left corner
+    // at 0,0 of the show window's coordinates' origin: the primary screen's
+    // geometry, or the host window's size (kept current as the host resizes).
+    QRect area() const;
+
+    // The window flags the show window takes for this host.
+    Qt::WindowFlags windowFlags() const;
+
+    // Creates the show's native window inside the host (hosted) or as a
+    // top-level window; call before the window is shown.
+    void adopt(QWidget& window);
+
+signals:
+    // The host unmapped or destroyed its window: the show is to end.
+    void hostGone();
+
+private:
+    class Watcher;
+    unsigned long m_host = 0;
+    QRect m_hostArea;
+    std::unique_ptr<Watcher> m_watcher;
+};
+
+} // namespace platform

@@ -1,0 +1,106 @@
+#!/bin/bash
+# Under Debian's real xscreensaver: activated, the host runs "TSUKIMI3.SCR /s"
+# with XSCREENSAVER_WINDOW set, and the show draws inside the host's window
+# (gradient and pictures); deactivated, the show ends and no process of ours
+# is left. xscreensaver refuses to run hacks as root, so as root the host
+# runs as a dedicated unprivileged user.
+set -u
+program=$1
+xprobe=$2
+artifacts=$3
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+command -v xscreensaver >/dev/null || { echo "xscreensaver is not installed"; exit 77; }
+
+work=$(mktemp -d)
+trap 'as_user xscreensaver-command -exit >/dev/null 2>&1; pkill -u "$user" -f TSUKIMI3 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
+chmod 755 "$work"
+user=$(id -un)
+if [ "$(id -u)" -eq 0 ]; then
+    user=tsukimi3e2e
+    id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+fi
+as_user() {
+    if [ "$(id -un)" = "$user" ]; then
+        env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_RUNTIME_DIR="$work/home/run" \
+            SDL_AUDIODRIVER=dummy DISPLAY="$DISPLAY" "$@"
+    else
+        runuser -u "$user" -- env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" \
+            XDG_RUNTIME_DIR="$work/home/run" SDL_AUDIODRIVER=dummy DISPLAY="$DISPLAY" "$@"
+    fi
+}
+
+SCREEN_SIZE=1024x768
+start_xvfb "$SCREEN_SIZE"
+mkdir -p "$work/home/config/tsukimi3" "$work/home/run"
+cp "$program" "$work/TSUKIMI3.SCR"
+convert -size 300x200 xc:red -type TrueColor "BMP3:$work/home/red.bmp"
+convert -size 300x200 xc:lime -type TrueColor "BMP3:$work/home/green.bmp"
+printf '%s\r\n' "[Screen Option]" "opBackColor=16777215" "opBackColor2=1" "opSpeed=100" "opRandom=0" \
+    "opRmusic=0" "[Bmp Data]" "$work/home/red.bmp" "$work/home/green.bmp" "[Midi Wave Data]" \
+    >"$work/home/config/tsukimi3/TSUKIMI3.001"
+cat >"$work/home/.xscreensaver" <<XS
+mode:		one
+selected:	0
+lock:		False
+splash:		False
+fade:		False
+unfade:		False
+timeout:	0:30:00
+cycle:		0:30:00
+programs:	"TSUKIMI3"  $work/TSUKIMI3.SCR /s	\n
+XS
+chown -R "$user" "$work/home"
+chmod 700 "$work/home/run"
+
+as_user xscreensaver -no-splash >"$work/xscreensaver.log" 2>&1 &
+for _ in $(seq 1 100); do as_user xscreensaver-command -version >/dev/null 2>&1 && break; sleep 0.1; done
+as_user xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate"
+
+pid=
+for _ in $(seq 1 100); do
+    pid=$(pgrep -u "$user" -f "$work/TSUKIMI3.SCR /s" | head -1)
+    [ -n "$pid" ] && break
+    sleep 0.1
+done
+[ -n "$pid" ] || { cat "$work/xscreensaver.log"; fail "the host did not start the show"; }
+host=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
+[ -n "$host" ] || fail "no XSCREENSAVER_WINDOW in the show's environment"
+sleep 0.6
+
+# Our window is a child of the host's window, not a window of its own.
+ours=$(xdotool search --pid "$pid" 2>/dev/null | tr '\n' ' ')
+children=$(xwininfo -children -id "$host" | awk '/^ +0x/ {print $1}')
+found=0
+for w in $ours; do
+    for c in $children; do [ $((w)) -eq $((c)) ] && found=1; done
+done
+[ $found -eq 1 ] || fail "the show's window ($ours) is not inside the host's window $host ($children)"
+
+# The gradient from white: the top band, and band 45 at pixel row 300, in
+# the middle, where no picture has arrived yet.
+[ "$("$xprobe" pixel 512 2)" = "255 255 255" ] || fail "no gradient at the top: $("$xprobe" pixel 512 2)"
+[ "$("$xprobe" pixel 512 300)" = "165 165 165" ] || fail "no gradient at row 300: $("$xprobe" pixel 512 300)"
+sleep 1.5
+import -window root "$artifacts/xscreensaver.png"
+# Both pictures have entered the display by now.
+share() { convert "$artifacts/xscreensaver.png" -alpha off -fill white -opaque "$1" -fill black +opaque white \
+    -format '%[fx:mean]' info:; }
+red=$(share 'rgb(255,0,0)')
+green=$(share 'rgb(0,255,0)')
+awk "BEGIN {exit !($red > 0.005)}" || fail "the first lane's picture is not on the screen ($red)"
+awk "BEGIN {exit !($green > 0.005)}" || fail "the second lane's picture is not on the screen ($green)"
+
+as_user xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate"
+for _ in $(seq 1 60); do
+    kill -0 "$pid" 2>/dev/null || break
+    [ "$(awk '/^State/ {print $2}' "/proc/$pid/status" 2>/dev/null)" = Z ] && break
+    sleep 0.05
+done
+# Exited processes may linger as zombies until their parent reaps them.
+left=""
+for p in $(pgrep -u "$user" -f "TSUKIMI3.SCR"); do
+    [ "$(awk '/^State/ {print $2}' "/proc/$p/status" 2>/dev/null)" = Z ] || left="$left $p"
+done
+[ -z "$left" ] || fail "processes left behind after deactivation: $left"
+echo "xscreensaver: ok (screenshot in $artifacts/xscreensaver.png)"
