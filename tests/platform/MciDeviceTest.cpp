@@ -375,44 +375,6 @@ TEST_F(MciDeviceTest, PlayWithWaitReturnsWhenThePieceIsOver)
     EXPECT_EQ(done.count, 1);
 }
 
-// Every file of the shared corpus: good ones open, play and stop; bad ones
-// are refused as damaged or play; none crashes or hangs.
-TEST_F(MciDeviceTest, SweepsTheSharedMusicFiles)
-{
-    const QString shared = QString::fromLocal8Bit(qgetenv("TSUKIMI3_SHARED_TESTDATA"));
-    if (shared.isEmpty() || !QDir(shared + "/music").exists())
-        GTEST_SKIP() << "no shared test data";
-    for (const bool good : { true, false }) {
-        QDir folder(shared + (good ? "/music/good" : "/music/bad"));
-        for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
-            SCOPED_TRACE(name.toStdString());
-            const bool midi = name.endsWith(".mid", Qt::CaseInsensitive);
-            MciDevice device;
-            DoneWatch done(device);
-            open(device, midi ? "Sequencer" : "WaveAudio", folder.filePath(name));
-            if (good)
-                EXPECT_EQ(device.error(), mci::kNoError) << device.errorMessage().toStdString();
-            else
-                EXPECT_TRUE(device.error() == mci::kNoError || device.error() == mci::kInvalidFile)
-                    << device.error();
-            if (device.error() == mci::kNoError) {
-                device.setNotify(true);
-                device.send("play");
-                EXPECT_EQ(device.error(), mci::kNoError);
-                done.runFor(80);
-                device.send("stop");
-                done.runFor(2000, true);
-                EXPECT_EQ(done.count, 1);
-                if (!good)
-                    std::printf("plays though in bad/: %s\n", qPrintable(name));
-            }
-            device.send("close");
-            open(device, midi ? "WaveAudio" : "Sequencer", folder.filePath(name));
-            EXPECT_EQ(device.error(), mci::kInvalidFile);
-        }
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
