@@ -234,8 +234,11 @@ void SCRSV1::Form_Load()
     activateWindow();
     setFocus(Qt::OtherFocusReason);
     // A host holds the keyboard itself and ends the show on its own input.
-    if (!m_host.hosted())
+    // In a window of its own, the show asks the desktop's blanker to wait.
+    if (!m_host.hosted()) {
         grabKeyboard();
+        m_inhibit.inhibit();
+    }
 }
 
 void SCRSV1::startMusic()
@@ -412,6 +415,7 @@ void SCRSV1::Form_Unload()
 {
     // The music device is closed here once the music is wired.
     platform::ShowCursor(true);
+    m_inhibit.release();
     platform::terminateNow(0);
 }
 

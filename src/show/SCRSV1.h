@@ -3,6 +3,7 @@
 // The show window: borderless, covering the primary screen, built off the
 // screen by its load procedure and ended by the first touch.
 
+#include "platform/BlankerInhibit.h"
 #include "platform/Picture.h"
 #include "platform/ShowHost.h"
 #include "show/FirstFrame.h"
@@ -75,6 +76,7 @@ private:
     void dropUnusedPictures();
 
     platform::ShowHost m_host;  // where the show is drawn
+    platform::BlankerInhibit m_inhibit;
     Stage m_stage;
     QTimer Timer1;  // the first lane, 50 ms
     QTimer Timer2;  // the second lane, 30 ms
