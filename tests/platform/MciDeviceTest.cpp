@@ -302,6 +302,18 @@ TEST_F(MciDeviceTest, CloseAndDestructionCancelDone)
         done.runFor(300);
         EXPECT_EQ(done.count, 0);
     }
+    {
+        // "stop" queues Done; "close" right after it drops it.
+        MciDevice device;
+        DoneWatch done(device);
+        open(device, "WaveAudio", file);
+        device.setNotify(true);
+        device.send("play");
+        device.send("stop");
+        device.send("close");
+        done.runFor(300);
+        EXPECT_EQ(done.count, 0);
+    }
     int late = 0;
     {
         // Destroyed after its piece ended, with the end not yet delivered.
