@@ -10,6 +10,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -17,13 +18,13 @@ namespace platform {
 
 std::optional<unsigned long> parseWindowId(const char* text)
 {
-    if (!text || !*text)
+    if (!text || !std::isdigit(static_cast<unsigned char>(text[0])))
         return std::nullopt;
     char* end = nullptr;
     errno = 0;
     const unsigned long long id = std::strtoull(text, &end, 0);
-    // Whole text, no sign, fits an X resource id (29 bits are used; 32 allowed).
-    if (errno != 0 || *end != '\0' || text[0] == '-' || text[0] == '+' || id == 0 || id > 0xFFFFFFFFull)
+    // The whole text, starting with a digit, fitting an X resource id (29 bits are used; 32 allowed).
+    if (errno != 0 || *end != '\0' || id == 0 || id > 0xFFFFFFFFull)
         return std::nullopt;
     return static_cast<unsigned long>(id);
 }

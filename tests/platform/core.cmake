@@ -1,0 +1,1 @@
+tsukimi3_test(show_host_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ShowHostTest.cpp LIBS platform)
