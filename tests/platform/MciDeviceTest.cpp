@@ -333,6 +333,22 @@ TEST_F(MciDeviceTest, CloseAndDestructionCancelDone)
     EXPECT_EQ(next.error(), mci::kNoError);
 }
 
+TEST_F(MciDeviceTest, EndOfAnEarlierPlayDoesNotEndTheNextOne)
+{
+    MciDevice device;
+    DoneWatch done(device);
+    open(device, "WaveAudio", write("short.wav", waveOf(0.3)));
+    device.setNotify(true);
+    device.send("play");
+    QThread::msleep(500); // the piece ends; its end is not delivered yet
+    device.send("stop");
+    device.send("play");
+    done.runFor(100);
+    EXPECT_TRUE(device.isPlaying());
+    EXPECT_EQ(done.count, 1); // the stop's
+    device.send("close");
+}
+
 TEST_F(MciDeviceTest, StopAndCloseWhenNotOpenDoNothing)
 {
     MciDevice device;
