@@ -5,5 +5,7 @@ tsukimi3_test(picture_test
         ${CMAKE_CURRENT_LIST_DIR}/picture/PictureFixtures.h
         ${CMAKE_CURRENT_LIST_DIR}/picture/bmp_decoder_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/picture/icon_decoder_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/picture/picture_loader_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/picture/picture_sweep_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/picture/wmf_player_test.cpp
     LIBS platform)

@@ -172,8 +172,8 @@ bool Playback::record(std::uint16_t function, ByteView p)
 QTransform Playback::mapping() const
 {
     const State& s = m_state;
-    const double we = s.windowExt.width() ? s.windowExt.width() : 1;
-    const double he = s.windowExt.height() ? s.windowExt.height() : 1;
+    const double we = s.windowExt.width() != 0.0 ? s.windowExt.width() : 1;
+    const double he = s.windowExt.height() != 0.0 ? s.windowExt.height() : 1;
     const double tx = m_natural.width() > 0 ? m_target.width() / m_natural.width() : 1;
     const double ty = m_natural.height() > 0 ? m_target.height() / m_natural.height() : 1;
     const double sx = s.viewportExt.width() / we * tx;

@@ -121,7 +121,7 @@ std::shared_ptr<const Metafile> Metafile::parse(ByteView file, QString& error, Q
         const QRectF frame(QPointF(file.i16(6), file.i16(8)), QPointF(file.i16(10), file.i16(12)));
         metafile->m_frame = frame;
         twips = QSizeF(std::abs(frame.width()), std::abs(frame.height())) * kTwipsPerInch / file.u16(14);
-    } else if (chain.windowExt.width() && chain.windowExt.height()) {
+    } else if (chain.windowExt.width() != 0.0 && chain.windowExt.height() != 0.0) {
         metafile->m_frame = QRectF(chain.windowOrg, chain.windowExt);
         twips = sizeFromExtent(chain.windowExt);
     } else {

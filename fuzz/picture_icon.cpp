@@ -1,0 +1,16 @@
+// libFuzzer target: icon and cursor files.
+
+#include "picture/IconDecoder.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const platform::picture::ByteView bytes(data, static_cast<qsizetype>(size));
+    const platform::picture::DecodeResult result = platform::picture::decodeIcon(bytes);
+    unsigned sum = 0;
+    for (int y = 0; y < result.image.height(); ++y)
+        sum += static_cast<unsigned>(result.image.pixel(result.image.width() - 1, y));
+    return sum == 1 ? 0 : 0;
+}
