@@ -9,6 +9,7 @@ target_sources(platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/picture/IconDecoder.h
     ${CMAKE_CURRENT_LIST_DIR}/picture/PictureCache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture/PictureCache.h
+    ${CMAKE_CURRENT_LIST_DIR}/picture/WmfBitmaps.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture/WmfDrawing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture/WmfPlayback.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture/WmfPlayback.h
