@@ -3,6 +3,7 @@
 #include "platform/Display.h"
 #include "resources/Icons.h"
 #include "platform/FileStore.h"
+#include "platform/MessageBox.h"
 #include "platform/Terminate.h"
 #include "settings/SettingsFile.h"
 #include "show/Gradient.h"
@@ -19,6 +20,7 @@
 #include <QScreen>
 
 #include <chrono>
+#include <cstdio>
 
 namespace show {
 
@@ -108,6 +110,8 @@ SCRSV1::SCRSV1()
     Timer1.setInterval(firstLane().intervalMs);
     Timer2.setTimerType(Qt::PreciseTimer);
     Timer2.setInterval(secondLane().intervalMs);
+    m_music = std::make_unique<MusicPlayer>(m_stage, m_musicDevice, *m_env,
+        [this](const std::string& text) { showMessage(text); });
     connectHandlers();
     Timer1.start();
     Timer2.start();
@@ -123,6 +127,7 @@ void SCRSV1::connectHandlers()
 {
     // The host taking its window away ends the show as a close would.
     connect(&m_host, &platform::ShowHost::hostGone, this, &QWidget::close);
+    connect(&MMControl1, &platform::MciDevice::Done, this, &SCRSV1::MMControl1_Done);
     connect(&Timer1, &QTimer::timeout, this, &SCRSV1::Timer1_Timer);
     connect(&Timer2, &QTimer::timeout, this, &SCRSV1::Timer2_Timer);
 }
@@ -217,7 +222,7 @@ void SCRSV1::Form_Load()
 
     // 20. The music.
     if (writeMusicCells(m_stage, load))
-        startMusic();
+        m_music->start();
 
     // 21. The focus box below the display.
     parkFocusBox(m_stage, *m_env);
@@ -241,9 +246,27 @@ void SCRSV1::Form_Load()
     }
 }
 
-void SCRSV1::startMusic()
+void SCRSV1::MMControl1_Done() { m_music->done(); }
+
+// A failed piece is told in a message box over the show; the show goes on
+// while it is up. The box stands above the show window, and the keyboard is
+// handed to it until it is closed (the pointer stays hidden: Enter closes
+// it). Inside a host's window no box could be seen or answered, so the text
+// goes to standard error instead.
+void SCRSV1::showMessage(const std::string& text)
 {
-    // The background music is not wired yet; the show runs silent.
+    if (m_host.hosted()) {
+        std::fprintf(stderr, "TSUKIMI3: %s\n", text.c_str());
+        return;
+    }
+    const bool grabbed = isVisible();
+    if (grabbed)
+        releaseKeyboard();
+    // Before the show is on the screen the box stands on its own, centred on
+    // the screen rather than on a window that still lies beyond its edge.
+    platform::messageBox(grabbed ? this : nullptr, QString::fromStdString(text), true);
+    if (grabbed && isVisible())
+        grabKeyboard();
 }
 
 void SCRSV1::drawGradient(const LoadValues& values)
@@ -413,7 +436,7 @@ void SCRSV1::closeEvent(QCloseEvent* event)
 
 void SCRSV1::Form_Unload()
 {
-    // The music device is closed here once the music is wired.
+    MMControl1.send(QStringLiteral("close"));
     platform::ShowCursor(true);
     m_inhibit.release();
     platform::terminateNow(0);

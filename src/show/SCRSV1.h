@@ -4,10 +4,13 @@
 // screen by its load procedure and ended by the first touch.
 
 #include "platform/BlankerInhibit.h"
+#include "platform/MciDevice.h"
 #include "platform/Picture.h"
 #include "platform/ShowHost.h"
 #include "show/FirstFrame.h"
 #include "show/Lanes.h"
+#include "show/MciMusicDevice.h"
+#include "show/MusicPlayer.h"
 #include "show/Stage.h"
 
 #include <QImage>
@@ -62,11 +65,12 @@ private:
     void picdisplay_Click();
     void picdisplay2_Click();
     void picfocus_KeyDown();
+    void MMControl1_Done();
     void Timer1_Timer();
     void Timer2_Timer();
     void connectHandlers();
 
-    void startMusic();
+    void showMessage(const std::string& text);
     void drawGradient(const LoadValues& values);
     void coverOtherScreens();
     Hit hitTest(QPoint pixel) const;
@@ -80,6 +84,9 @@ private:
     Stage m_stage;
     QTimer Timer1;  // the first lane, 50 ms
     QTimer Timer2;  // the second lane, 30 ms
+    platform::MciDevice MMControl1;  // the background music
+    MciMusicDevice m_musicDevice { MMControl1 };
+    std::unique_ptr<MusicPlayer> m_music;
     std::unique_ptr<Env> m_env;
     bool m_loaded = false;
 
