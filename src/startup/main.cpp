@@ -59,7 +59,7 @@ int main(int argc, char** argv)
     // 2. The settings dialog.
     if (open.settingsDialog) {
         settingsDialog = std::make_unique<dialog::SCRSV2>();
-        settingsDialog->show();
+        settingsDialog->Show();
     }
     // 3. The show, whatever step 2 found: the pointer is hidden once, before
     // the show window exists.

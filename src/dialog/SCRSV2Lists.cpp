@@ -1,0 +1,145 @@
+// The settings dialog's list editing: the clicks on the lists, removing
+// entries, the search window, the colour dialog and the speed display.
+
+#include "dialog/Entries.h"
+#include "dialog/SCRSV2.h"
+#include "platform/Picture.h"
+#include "platform/Volumes.h"
+#include "search/WinSeek.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFocusEvent>
+#include <QMouseEvent>
+
+namespace dialog {
+
+void SCRSV2::List1_Click()
+{
+    Command4.setEnabled(true);
+    // An entry that is no picture, or no longer there, leaves the preview empty.
+    const QListWidgetItem* entry = List1.currentItem();
+    Image1.setPicture(platform::loadPicture(entry ? entry->text() : QString()));
+}
+
+void SCRSV2::List2_Click()
+{
+    Command5.setEnabled(true);
+    Command8.setEnabled(true);
+}
+
+// The button stays enabled and the preview unchanged, even when the list is
+// left empty.
+void SCRSV2::Command4_Click()
+{
+    removeSelectedEntries(List1);
+}
+
+void SCRSV2::Command5_Click()
+{
+    removeSelectedEntries(List2);
+}
+
+void SCRSV2::Command10_Click()
+{
+    openSearchWindow(Frame1);
+}
+
+void SCRSV2::Command11_Click()
+{
+    openSearchWindow(Frame3);
+}
+
+// The search window opens in the mode of Label2, which it reads when it
+// opens; an open one keeps its mode and only comes forward.
+void SCRSV2::openSearchWindow(const QGroupBox& frame)
+{
+    const std::vector<platform::Volume> volumes = platform::listVolumes();
+    const int drive = platform::volumeHolding(volumes, QDir::currentPath().toStdString());
+    if (drive >= 0)
+        QDir::setCurrent(QString::fromStdString(volumes[static_cast<std::size_t>(drive)].mountPoint));
+    Label2.setText(frame.title());
+    if (m_winSeek) {
+        m_winSeek->raise();
+        m_winSeek->activateWindow();
+        return;
+    }
+    m_winSeek = new search::WinSeek(*this);
+    m_winSeek->setAttribute(Qt::WA_DeleteOnClose);
+    m_winSeek->Show();
+}
+
+void SCRSV2::Command1_Click()
+{
+    CMD1.setWindowTitle(QStringLiteral("色の設定"));
+    CMD1.setCurrentColor(colourFromSystem(PicCOLOR.backColor()));
+    if (CMD1.exec() != QDialog::Accepted)
+        return;
+    PicCOLOR.setBackColor(colourToSystem(CMD1.selectedColor()));
+}
+
+void SCRSV2::HScroll1_Change()
+{
+    Label1.setText(QString::number(HScroll1.value()));
+}
+
+// While the thumb is dragged its position leads the value.
+void SCRSV2::HScroll1_Scroll()
+{
+    Label1.setText(QString::number(HScroll1.sliderPosition()));
+}
+
+bool SCRSV2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        tabToSelectedOption(watched, static_cast<QFocusEvent*>(event)->reason());
+    for (QListWidget* list : { &List1, &List2 }) {
+        if (watched == list || watched == list->viewport())
+            return forwardUserInput(*list, watched, event);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The Tab key enters a group of option buttons at its selected one.
+void SCRSV2::tabToSelectedOption(QObject* watched, Qt::FocusReason reason)
+{
+    auto* option = qobject_cast<QRadioButton*>(watched);
+    if (!option || option->isChecked() || (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason))
+        return;
+    for (QRadioButton* other : option->parentWidget()->findChildren<QRadioButton*>()) {
+        if (other->isChecked() && other->isEnabled()) {
+            other->setFocus(reason);
+            return;
+        }
+    }
+}
+
+// The user's input on a list is handed to the list first; the list's click
+// handler then runs when the input landed on an entry or moved the current
+// entry or the selection.
+bool SCRSV2::forwardUserInput(QListWidget& list, QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    const bool onViewport = watched == list.viewport();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+        || type == QEvent::MouseMove;
+    if (m_userInputOn || !(onViewport ? mouse : type == QEvent::KeyPress))
+        return false;
+    const bool onEntry = type == QEvent::MouseButtonPress
+        && list.indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid();
+    m_userInputOn = &list;
+    m_userChanged = false;
+    QCoreApplication::sendEvent(watched, event);
+    m_userInputOn = nullptr;
+    // Where the list ignored it, the event has gone on to the frame already.
+    event->accept();
+    if (onEntry || m_userChanged) {
+        if (&list == &List1)
+            List1_Click();
+        else
+            List2_Click();
+    }
+    return true;
+}
+
+} // namespace dialog

@@ -1,0 +1,164 @@
+#pragma once
+
+// What the settings dialog's widget tests share: a scripted music device, a
+// settings file written per test, the ending recorded instead of performed,
+// small pictures made on the spot, and a way to answer a modal dialog.
+
+#include "dialog/SCRSV2.h"
+#include "platform/FileStore.h"
+#include "platform/Terminate.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dialogtest {
+
+// Records every command with the properties it was sent with, fails the
+// commands it is told to, and completes a play when the test says so.
+class ScriptedDevice final : public dialog::MusicDevice {
+public:
+    struct Sent {
+        std::string command, type, file;
+        bool notify, wait, shareable;
+    };
+    struct Failure {
+        int error;
+        QString text;
+    };
+
+    void setDeviceType(const QString& type) override { m_type = type; }
+    void setFileName(const QString& name) override { m_file = name; }
+    void setNotify(bool on) override { m_notify = on; }
+    void setWait(bool on) override { m_wait = on; }
+    void setShareable(bool on) override { m_shareable = on; }
+    void send(const QString& command) override
+    {
+        sent.push_back({ command.toStdString(), m_type.toStdString(), m_file.toStdString(), m_notify, m_wait,
+            m_shareable });
+        const auto failure = fails.find(command.toStdString());
+        m_error = failure == fails.end() ? 0 : failure->second.error;
+        m_text = failure == fails.end() ? QString() : failure->second.text;
+        // As the platform's device: the flags hold for one command.
+        m_notify = m_wait = false;
+    }
+    int error() const override { return m_error; }
+    QString errorMessage() const override { return m_text; }
+    void setDoneHandler(std::function<void()> handler) override { m_done = std::move(handler); }
+
+    // The piece has played to its end.
+    void complete() { m_done(); }
+    std::vector<std::string> commands() const
+    {
+        std::vector<std::string> out;
+        for (const Sent& s : sent)
+            out.push_back(s.command);
+        return out;
+    }
+
+    std::vector<Sent> sent;
+    std::map<std::string, Failure> fails; // command -> what it fails with
+
+private:
+    QString m_type = QStringLiteral("WaveAudio"), m_file;
+    bool m_notify = false, m_wait = false, m_shareable = true;
+    int m_error = 0;
+    QString m_text;
+    std::function<void()> m_done;
+};
+
+// Each test starts without a settings file and with the ending recorded.
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ends.clear();
+        platform::setTerminateHook([this](int status) { ends.push_back(status); });
+        std::remove(platform::settingsFilePath().c_str());
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        platform::setTerminateHook({});
+        std::remove(platform::settingsFilePath().c_str());
+    }
+
+    static void writeSettings(const std::string& bytes)
+    {
+        std::string error;
+        ASSERT_TRUE(platform::writeFileAtomically(platform::settingsFilePath(), bytes, error)) << error;
+    }
+    static std::optional<std::string> settingsBytes()
+    {
+        return platform::readWholeFile(platform::settingsFilePath());
+    }
+
+    // Builds the dialog on a scripted device and opens it.
+    dialog::SCRSV2& open()
+    {
+        auto scripted = std::make_unique<ScriptedDevice>();
+        device = scripted.get();
+        dialog = std::make_unique<dialog::SCRSV2>(std::move(scripted));
+        dialog->Show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        return *dialog;
+    }
+
+    // A w x h bitmap of one colour, in the test's folder; returns its path.
+    QString picture(const QString& name, int w, int h, QColor colour = Qt::red) const
+    {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(colour);
+        EXPECT_TRUE(image.save(path, "BMP")) << path.toStdString();
+        return path;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<dialog::SCRSV2> dialog;
+    ScriptedDevice* device = nullptr;
+    std::vector<int> ends; // statuses the program would have ended with
+};
+
+// Clicks a check box or an option button where its indicator is.
+inline void clickIndicator(QWidget& w)
+{
+    QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(8, w.height() / 2));
+}
+
+// Clicks the entry at row of a list, with modifiers (Ctrl, Shift).
+inline void clickEntry(QListWidget& list, int row, Qt::KeyboardModifiers modifiers = {})
+{
+    const QRect r = list.visualItemRect(list.item(row));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, r.center());
+}
+
+// Runs answer on the next modal dialog once it is up; the caller then opens it.
+inline void whenModal(std::function<void(QWidget&)> answer)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            answer(*modal);
+        }
+    });
+    poll->start();
+}
+
+} // namespace dialogtest
