@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <numeric>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -172,6 +173,21 @@ int compareFolded(QStringView a, QStringView b)
 bool matchesPatterns(std::string_view name, QStringView patterns)
 {
     return matchesAny(splitPatterns(patterns), name);
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat st { };
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string currentFolder()
+{
+    std::string buffer(4096, '\0');
+    if (!getcwd(buffer.data(), buffer.size()) || buffer[0] != '/')
+        return "/";
+    buffer.resize(buffer.find('\0'));
+    return buffer;
 }
 
 bool listSubfolders(const std::string& folder, std::vector<FolderEntry>& entries)

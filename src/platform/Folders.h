@@ -37,6 +37,14 @@ bool listSubfolders(const std::string& folder, std::vector<FolderEntry>& entries
 // when the folder cannot be opened or read.
 bool listFiles(const std::string& folder, QStringView patterns, std::vector<FolderEntry>& entries);
 
+// Whether path names a folder (a directory, or a link that leads to one),
+// readable or not.
+bool isFolder(const std::string& path);
+
+// The process's current folder as raw bytes; "/" when it cannot be told
+// (removed, or too long).
+std::string currentFolder();
+
 // Whether name matches one of the patterns as listFiles() matches them.
 bool matchesPatterns(std::string_view name, QStringView patterns);
 

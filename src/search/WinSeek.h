@@ -4,6 +4,14 @@
 // pictures, and registers the selected files into the settings dialog's
 // picture or music list.
 
+#include "search/DriveList.h"
+#include "search/FileList.h"
+#include "search/FolderList.h"
+#include "search/ImageBox.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 namespace dialog {
@@ -23,7 +31,34 @@ public:
     // Runs the opening sequence and shows the window modelessly.
     void Show();
 
+    QFrame Picture1 { this }; // the panel that holds the browsing controls
+    QLabel Label1 { &Picture1 }; // the mode text
+    FileList filList { &Picture1 };
+    QLabel Label3 { &Picture1 };
+    DriveList drvList { &Picture1 };
+    QLabel Label4 { &Picture1 }; // the current folder as text
+    QLabel Label2 { &Picture1 };
+    FolderList dirList { &Picture1 };
+    ImageBox Image1 { &Picture1 };
+    QPushButton cmdSearch { this }; // 登録
+    QPushButton cmdExit { this }; // キャンセル
+
 private:
+    void buildControls();
+    QWidget* control(const QString& name);
+    void placeWindow();
+    bool inMode(QStringView mode) const;
+    void preview(int row);
+
+    void drvList_Change();
+    void dirList_Change();
+    void dirList_LostFocus();
+    void filList_Click();
+    void filList_DblClick();
+    void cmdSearch_Click();
+    void cmdExit_Click();
+    void connectHandlers();
+
     dialog::SCRSV2& m_owner;
 };
 

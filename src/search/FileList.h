@@ -1,0 +1,47 @@
+#pragma once
+
+// The file list: the files of a folder that match a pattern list, with
+// extended multiple selection (a click selects one entry, Shift adds a range,
+// Ctrl adds or removes one).
+
+#include <QListWidget>
+#include <QString>
+#include <platform/Folders.h>
+#include <string>
+#include <vector>
+
+namespace search {
+
+class FileList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit FileList(QWidget* parent);
+
+    // The folder listed, raw bytes.
+    const std::string& path() const { return m_path; }
+    void setPath(const std::string& folder);
+
+    // Globs separated by ";", matched without regard to case.
+    const QString& pattern() const { return m_pattern; }
+    void setPattern(const QString& pattern);
+
+    // The name of the entry in row, raw bytes as on disk.
+    const std::string& entryName(int row) const;
+
+signals:
+    // A mouse click on an entry, or a key that moved the current entry.
+    void Click();
+    void DblClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void refresh();
+
+    std::string m_path;
+    QString m_pattern;
+    std::vector<platform::FolderEntry> m_entries;
+};
+
+} // namespace search

@@ -1,0 +1,119 @@
+// Registering the files selected in the search window into the dialog's
+// picture or music list.
+
+#include "WinSeekFixture.h"
+
+#include <QTest>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace searchtest {
+namespace {
+
+QString text(const std::string& path)
+{
+    return QString::fromStdString(path);
+}
+
+TEST_F(WinSeekTest, SelectedFilesGoFirstInFileListOrderWithTheFirstSelected)
+{
+    const struct {
+        const char* name;
+        bool pictures;
+        std::vector<std::string> files; // rows clicked, in this order: C, A, B
+    } rows[] = {
+        { "pictures", true, { "c.Bmp", "a.bmp", "B.BMP" } },
+        { "music", false, { "i.WAV", "h.mid" } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QListWidget& list = row.pictures ? owner->List1 : owner->List2;
+        QListWidget& other = row.pictures ? owner->List2 : owner->List1;
+        list.clear();
+        list.addItem(QStringLiteral("X"));
+        other.clear();
+        other.addItem(QStringLiteral("Y"));
+        search::WinSeek& w = open(row.pictures);
+        openFolder(pics);
+        for (std::size_t i = 0; i < row.files.size(); ++i)
+            click(w.filList, rowOf(w.filList, text(row.files[i])),
+                i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+        QTest::mouseClick(&w.cmdSearch, Qt::LeftButton);
+        std::vector<QString> expected;
+        if (row.pictures)
+            expected = { text(pics + "/a.bmp"), text(pics + "/B.BMP"), text(pics + "/c.Bmp"),
+                QStringLiteral("X") };
+        else
+            expected = { text(pics + "/h.mid"), text(pics + "/i.WAV"), QStringLiteral("X") };
+        EXPECT_EQ(textsOf(list), expected);
+        EXPECT_EQ(selectedRows(list), std::vector<int> { 0 });
+        EXPECT_EQ(textsOf(other), std::vector<QString> { QStringLiteral("Y") });
+        // Selecting entry 0 counts as a click on it: the dialog's buttons follow.
+        if (row.pictures)
+            EXPECT_TRUE(owner->Command4.isEnabled());
+        else
+            EXPECT_TRUE(owner->Command5.isEnabled() && owner->Command8.isEnabled());
+        EXPECT_TRUE(closed());
+    }
+}
+
+TEST_F(WinSeekTest, NothingSelectedStillCloses)
+{
+    owner->List1.addItem(QStringLiteral("X"));
+    search::WinSeek& w = open(true);
+    openFolder(pics);
+    QTest::mouseClick(&w.cmdSearch, Qt::LeftButton);
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(textsOf(owner->List1), std::vector<QString> { QStringLiteral("X") });
+    EXPECT_EQ(owner->List2.count(), 0);
+    EXPECT_FALSE(owner->Command4.isEnabled());
+}
+
+TEST_F(WinSeekTest, SameFileTwiceIsListedTwice)
+{
+    for (int round = 0; round < 2; ++round) {
+        search::WinSeek& w = open(true);
+        openFolder(pics);
+        click(w.filList, rowOf(w.filList, QStringLiteral("a.bmp")));
+        QTest::mouseClick(&w.cmdSearch, Qt::LeftButton);
+        ASSERT_TRUE(closed());
+    }
+    EXPECT_EQ(textsOf(owner->List1), (std::vector<QString> { text(pics + "/a.bmp"), text(pics + "/a.bmp") }));
+}
+
+TEST_F(WinSeekTest, CancelLeavesTheListsAsTheyAre)
+{
+    owner->List1.addItem(QStringLiteral("X"));
+    search::WinSeek& w = open(true);
+    openFolder(pics);
+    click(w.filList, 0);
+    QTest::mouseClick(&w.cmdExit, Qt::LeftButton);
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(textsOf(owner->List1), std::vector<QString> { QStringLiteral("X") });
+}
+
+TEST_F(WinSeekTest, OddNamesRegisterAsTheirExactPath)
+{
+    const std::string folder = root + "/<b>b 月";
+    fs::create_directories(folder);
+    const std::vector<std::string> names { " lead and trail .bmp", "<i>x.bmp", "bad\xff.bmp" };
+    for (const auto& n : names)
+        writeFile(folder + "/" + n, "x");
+    search::WinSeek& w = open(true);
+    openFolder(folder);
+    ASSERT_EQ(w.filList.count(), 3);
+    click(w.filList, 0);
+    click(w.filList, 2, Qt::ShiftModifier);
+    QTest::mouseClick(&w.cmdSearch, Qt::LeftButton);
+    ASSERT_EQ(owner->List1.count(), 3);
+    EXPECT_EQ(owner->List1.item(0)->text(), text(folder + "/" + names[0]));
+    EXPECT_EQ(owner->List1.item(1)->text(), text(folder + "/" + names[1]));
+    EXPECT_EQ(owner->List1.item(2)->text(), QString::fromUtf8(folder + "/bad\uFFFD.bmp"));
+    // The text cannot carry the byte; the entry carries the exact path beside it.
+    EXPECT_EQ(owner->List1.item(2)->data(Qt::UserRole).toByteArray().toStdString(), folder + "/" + names[2]);
+    EXPECT_FALSE(owner->List1.item(0)->data(Qt::UserRole).isValid());
+}
+
+} // namespace
+} // namespace searchtest
