@@ -144,7 +144,7 @@ SCRSV2::SCRSV2(std::unique_ptr<MusicDevice> device)
     // The slowest show still moves: at 0 nothing would move and the first
     // two pictures would stay on the screen for good. An arrow moves the
     // value by 1, the trough by a tenth of the range; the keyboard's arrows
-    // move it the way they point, as the arrow buttons do.
+    // move it the way they point, as the arrow buttons do (scrollByKey).
     HScroll1.setRange(kSpeedMin, kSpeedMax);
     HScroll1.setSingleStep(1);
     HScroll1.setPageStep(10);
@@ -318,6 +318,7 @@ void SCRSV2::connectHandlers()
     }
     for (QRadioButton* option : { &Option1, &Option2, &Option5, &Option4, &Option3 })
         option->installEventFilter(this);
+    HScroll1.installEventFilter(this);
     MMControl1.setDoneHandler([this] { MMControl1_Done(); });
 }
 

@@ -111,6 +111,7 @@ private:
     void loadSettings();
     void openSearchWindow(const QGroupBox& frame);
     void unlockMusic();
+    bool scrollByKey(int key);
     void tabToSelectedOption(QObject* watched, Qt::FocusReason reason);
     bool forwardUserInput(QListWidget& list, QObject* watched, QEvent* event);
 

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace dialog {
@@ -93,11 +94,40 @@ bool SCRSV2::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn)
         tabToSelectedOption(watched, static_cast<QFocusEvent*>(event)->reason());
+    if (watched == &HScroll1 && event->type() == QEvent::KeyPress)
+        return scrollByKey(static_cast<QKeyEvent*>(event)->key());
     for (QListWidget* list : { &List1, &List2 }) {
         if (watched == list || watched == list->viewport())
             return forwardUserInput(*list, watched, event);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// The keys move HScroll1 as the system's scroll bars do: Left and Up a step
+// back, Right and Down a step on, Page Up and Page Down a page, Home and End
+// to the ends. Qt's own mapping turns some of them round on a horizontal bar.
+bool SCRSV2::scrollByKey(int key)
+{
+    static const struct {
+        int key;
+        QAbstractSlider::SliderAction action;
+    } kKeys[] = {
+        { Qt::Key_Left, QAbstractSlider::SliderSingleStepSub },
+        { Qt::Key_Up, QAbstractSlider::SliderSingleStepSub },
+        { Qt::Key_Right, QAbstractSlider::SliderSingleStepAdd },
+        { Qt::Key_Down, QAbstractSlider::SliderSingleStepAdd },
+        { Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub },
+        { Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd },
+        { Qt::Key_Home, QAbstractSlider::SliderToMinimum },
+        { Qt::Key_End, QAbstractSlider::SliderToMaximum },
+    };
+    for (const auto& k : kKeys) {
+        if (k.key == key) {
+            HScroll1.triggerAction(k.action);
+            return true;
+        }
+    }
+    return false;
 }
 
 // The Tab key enters a group of option buttons at its selected one.

@@ -1,0 +1,180 @@
+// ＯＫ writes the settings file from the controls and ends the program;
+// キャンセル ends it without touching the file; a file that cannot be
+// written is reported and the dialog stays open.
+
+#include "DialogFixture.h"
+
+#include <QDate>
+#include <QMessageBox>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+using dialogtest::clickIndicator;
+using dialogtest::DialogTest;
+using dialogtest::whenModal;
+
+// The file's bytes with the date line taken out.
+std::string withoutDate(const std::string& bytes)
+{
+    const auto at = bytes.find("opDate=");
+    if (at == std::string::npos)
+        return bytes;
+    return bytes.substr(0, at) + bytes.substr(bytes.find("\r\n", at) + 2);
+}
+
+TEST_F(DialogTest, OkRightAfterOpeningWritesTheInitialValues)
+{
+    auto& d = open();
+    QTest::mouseClick(&d.Command2, Qt::LeftButton);
+    const auto bytes = settingsBytes();
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(withoutDate(*bytes),
+        "[Screen Option]\r\nopBackColor=0\r\nopBackColor2=0\r\nopSpeed=50\r\nopRandom=0\r\nopRmusic=1\r\n"
+        "[Bmp Data]\r\n[Midi Wave Data]\r\n");
+    EXPECT_EQ(ends, std::vector<int> { 0 });
+}
+
+TEST_F(DialogTest, OkWritesWhatTheControlsHold)
+{
+    writeSettings(
+        "opBackColor=255\r\n[Bmp Data]\r\n/p/a.bmp\r\n/p/b.ico\r\n[Midi Wave Data]\r\n/m/a.mid\r\n");
+    auto& d = open();
+    clickIndicator(d.Check1);
+    clickIndicator(d.Option2);
+    clickIndicator(d.Option5);
+    QTest::keyClick(&d.HScroll1, Qt::Key_PageDown); // 50 + 10
+    QTest::keyClick(&d.HScroll1, Qt::Key_Right); // + 1
+    QTest::mouseClick(&d.Command2, Qt::LeftButton);
+    const auto bytes = settingsBytes();
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(withoutDate(*bytes),
+        "[Screen Option]\r\nopBackColor=255\r\nopBackColor2=1\r\nopSpeed=61\r\nopRandom=1\r\nopRmusic=0\r\n"
+        "[Bmp Data]\r\n/p/a.bmp\r\n/p/b.ico\r\n[Midi Wave Data]\r\n/m/a.mid\r\n");
+    // The date of saving, yyyy/mm/dd.
+    const QString date = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+    EXPECT_NE(bytes->find("\r\nopDate=" + date.toStdString() + "\r\n"), std::string::npos);
+    EXPECT_EQ(ends, std::vector<int> { 0 });
+}
+
+TEST_F(DialogTest, EntriesOfAnotherCodePageAreSavedUnchanged)
+{
+    // "画像" in Shift-JIS: no valid UTF-8.
+    const std::string sjis = "/p/\x89\xe6\x91\x9c.bmp";
+    writeSettings("[Bmp Data]\r\n" + sjis + "\r\n/p/b.bmp\r\n[Midi Wave Data]\r\n");
+    auto& d = open();
+    QTest::mouseClick(&d.Command2, Qt::LeftButton);
+    const auto bytes = settingsBytes();
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_NE(bytes->find("[Bmp Data]\r\n" + sjis + "\r\n/p/b.bmp\r\n"), std::string::npos);
+}
+
+TEST_F(DialogTest, CancelEndsWithoutTouchingTheFile)
+{
+    const std::string before = "opSpeed=20\r\n[Bmp Data]\r\n/p/a.bmp\r\n";
+    writeSettings(before);
+    auto& d = open();
+    clickIndicator(d.Check1);
+    QTest::mouseClick(&d.Command7, Qt::LeftButton);
+    EXPECT_EQ(settingsBytes(), before);
+    EXPECT_EQ(ends, std::vector<int> { 0 });
+}
+
+TEST_F(DialogTest, CancelWithoutAFileLeavesNone)
+{
+    auto& d = open();
+    QTest::mouseClick(&d.Command7, Qt::LeftButton);
+    EXPECT_FALSE(settingsBytes().has_value());
+    EXPECT_EQ(ends, std::vector<int> { 0 });
+}
+
+TEST_F(DialogTest, CloseBoxSavesNothing)
+{
+    const std::string before = "opSpeed=20\r\n";
+    writeSettings(before);
+    auto& d = open();
+    clickIndicator(d.Check1);
+    EXPECT_TRUE(d.close());
+    EXPECT_EQ(settingsBytes(), before);
+    EXPECT_TRUE(ends.empty()) << "the program ends when its last window has closed, not at once";
+}
+
+// The settings folder is made unwritable in one of three ways; the message
+// names the file and the system's reason, the old file stays, the dialog
+// stays open, and once the folder is writable again ＯＫ saves.
+TEST_F(DialogTest, OkThatCannotWriteReportsAndStaysOpen)
+{
+    const std::filesystem::path file = platform::settingsFilePath();
+    const std::filesystem::path folder = file.parent_path();
+    const struct {
+        const char* name;
+        std::function<bool()> breakIt; // false: not possible here
+        std::function<void()> mendIt;
+        const char* reason;
+    } rows[] = {
+        { "read-only folder",
+            [&] {
+                writeSettings("opSpeed=20\r\n");
+                std::filesystem::permissions(
+                    folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+                return geteuid() != 0; // the superuser writes anyway
+            },
+            [&] { std::filesystem::permissions(folder, std::filesystem::perms::owner_all); },
+            "Permission denied" },
+        { "a folder where the file should be",
+            [&] {
+                std::filesystem::create_directories(file / "inside");
+                return true;
+            },
+            [&] { std::filesystem::remove_all(file); }, "directory" },
+        { "a file where the folder should be",
+            [&] {
+                std::filesystem::remove_all(folder);
+                std::ofstream(folder) << "x";
+                return true;
+            },
+            [&] { std::filesystem::remove(folder); }, "directory" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(file);
+        auto& d = open();
+        const bool broken = row.breakIt();
+        if (!broken) {
+            row.mendIt();
+            dialog.reset();
+            continue;
+        }
+        const auto before = platform::readWholeFile(file.string());
+        QString caption, text;
+        Qt::TextFormat format = Qt::AutoText;
+        whenModal([&](QWidget& modal) {
+            auto* box = qobject_cast<QMessageBox*>(&modal);
+            ASSERT_NE(box, nullptr);
+            caption = box->windowTitle();
+            text = box->text();
+            format = box->textFormat();
+            box->accept();
+        });
+        QTest::mouseClick(&d.Command2, Qt::LeftButton);
+        EXPECT_EQ(caption, QStringLiteral("ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ"));
+        EXPECT_TRUE(text.startsWith(QString::fromStdString(file.string()))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(row.reason), Qt::CaseInsensitive)) << text.toStdString();
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_TRUE(ends.empty());
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(platform::readWholeFile(file.string()), before) << "the old file is intact";
+        row.mendIt();
+        QTest::mouseClick(&d.Command2, Qt::LeftButton);
+        EXPECT_EQ(ends, std::vector<int> { 0 }) << "the second try saves";
+        EXPECT_TRUE(platform::readWholeFile(file.string()).has_value());
+        ends.clear();
+        dialog.reset();
+        std::remove(file.c_str());
+    }
+}
+
+} // namespace
