@@ -3,16 +3,17 @@
 
 #include "search/WinSeek.h"
 
+#include "dialog/ControlTable.h"
 #include "dialog/SCRSV2.h"
 #include "platform/Display.h"
 #include "platform/FileStore.h"
 #include "platform/Fonts.h"
-#include "search/ControlTable.h"
 #include "search/Entries.h"
 
 #include <QByteArray>
 #include <QPalette>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <algorithm>
 #include <utility>
 
@@ -92,19 +93,26 @@ QWidget* WinSeek::control(const QString& name)
         if (name == QLatin1String(n))
             return w;
     }
-    qFatal("WinSeek has no control %s", qPrintable(name));
+    return nullptr;
 }
 
 void WinSeek::buildControls()
 {
+    const dialog::ControlTable table = dialog::loadControlTable(QStringLiteral(":/search/WinSeek.controls"));
     std::vector<std::pair<int, QWidget*>> tabOrder;
-    for (const ControlRow& row : readControlTable(QStringLiteral(":/search/WinSeek.controls"))) {
-        QWidget& w = *control(row.name);
-        if (row.kind == u"window") {
+    QStringList errors = table.errors;
+    for (const dialog::ControlRow& row : table.rows) {
+        QWidget* found = control(row.name);
+        if (!found) {
+            errors << QStringLiteral("no control %1").arg(row.name);
+            continue;
+        }
+        QWidget& w = *found;
+        if (&w == this) {
             setWindowTitle(row.caption);
-            setFixedSize(platform::twipsToPixels(*row.W), platform::twipsToPixels(*row.H));
+            setFixedSize(platform::twipsToPixels(row.W), platform::twipsToPixels(row.H));
         } else {
-            w.setGeometry(platform::twipsToPixels(*row.L, *row.T, *row.W, *row.H));
+            w.setGeometry(platform::twipsToPixels(row.L, row.T, row.W, row.H));
         }
         if (row.back) {
             setColour(w, row.kind == u"button" ? QPalette::Button : QPalette::Window, *row.back);
@@ -113,7 +121,7 @@ void WinSeek::buildControls()
         if (row.fore)
             setColour(w, QPalette::WindowText, *row.fore);
         if (!row.font.isEmpty())
-            w.setFont(platform::systemFont(row.font, row.pointSize.value_or(9)));
+            w.setFont(platform::systemFont(row.font, row.pointSize, row.bold));
         if (auto* label = qobject_cast<QLabel*>(&w)) {
             // Texts from file names and paths: never markup.
             label->setTextFormat(Qt::PlainText);
@@ -123,9 +131,11 @@ void WinSeek::buildControls()
         } else if (&w == &filList) {
             filList.setPattern(row.caption);
         }
-        if (row.tab)
-            tabOrder.emplace_back(*row.tab, &w);
+        if (row.tab >= 0)
+            tabOrder.emplace_back(row.tab, &w);
     }
+    for (const QString& e : errors)
+        qWarning("WinSeek.controls: %s", qPrintable(e));
     // A picture box takes the focus in its turn, as the system's does.
     Picture1.setFocusPolicy(Qt::TabFocus);
     std::sort(

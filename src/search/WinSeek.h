@@ -4,10 +4,10 @@
 // pictures, and registers the selected files into the settings dialog's
 // picture or music list.
 
+#include "dialog/Controls.h"
 #include "search/DriveList.h"
 #include "search/FileList.h"
 #include "search/FolderList.h"
-#include "search/ImageBox.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -39,7 +39,7 @@ public:
     QLabel Label4 { &Picture1 }; // the current folder as text
     QLabel Label2 { &Picture1 };
     FolderList dirList { &Picture1 };
-    ImageBox Image1 { &Picture1 };
+    dialog::ImageBox Image1 { &Picture1 };
     QPushButton cmdSearch { this }; // 登録
     QPushButton cmdExit { this }; // キャンセル
 
