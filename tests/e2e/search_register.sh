@@ -1,0 +1,97 @@
+#!/bin/bash
+# The settings dialog's picture "追加 ..." opens the search window; the user
+# opens a folder, selects two files, presses "登録" and then ＯＫ: the
+# settings file lists the two files first, before the picture that was there.
+#
+# The program runs in a private mount namespace with its current folder on a
+# RAM disk, so that the search window opens at a drive root this test owns.
+set -u
+program=$(realpath "$1")
+artifacts=$2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+trap 'stop_xvfb; rm -rf "${E2E_HOME:-/nonexistent}"' EXIT
+
+if ! unshare -m true 2>/dev/null; then
+    echo "SKIP: no private mount namespace (needs root)"
+    exit 77
+fi
+
+SCREEN_SIZE=1024x768
+start_xvfb "$SCREEN_SIZE"
+private_home
+write_settings "[Screen Option]" "opDate=2026/12/21" "opBackColor=0" "opBackColor2=0" "opSpeed=50" \
+    "opRandom=0" "opRmusic=0" "[Bmp Data]" "/old/X.BMP" "[Midi Wave Data]"
+settings="$XDG_CONFIG_HOME/tsukimi3/TSUKIMI3.001"
+disk="$E2E_HOME/disk"
+mkdir -p "$disk"
+
+# In the namespace: a RAM disk at $disk holding pics/ with three pictures and
+# a text file; the program starts from $disk/pics/deeper.
+unshare -m /bin/bash -c '
+    mount --make-rprivate / && mount -t tmpfs e2e-disk "$1" || exit 90
+    mkdir -p "$1/pics/deeper"
+    printf "BM" >"$1/pics/a.bmp"; printf "BM" >"$1/pics/B.BMP"; printf "BM" >"$1/pics/c.bmp"
+    printf "x" >"$1/pics/notes.txt"
+    cd "$1/pics/deeper" && exec "$2" /c' inner "$disk" "$program" 2>"$artifacts/search_register.log" &
+pid=$!
+
+# find_window TITLE: the visible window of that title; prints its id.
+find_window() {
+    for _ in $(seq 1 200); do
+        w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.05
+    done
+    return 1
+}
+# click_at WINDOW X Y: a click at pixel X,Y of the window's client area.
+click_at() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove $((X + $2)) $((Y + $3)) click 1
+    sleep 0.3
+}
+# Pixels of a box in twips, 15 twips a pixel: centre of L,T,W,H inside a
+# container at pixel CX,CY.
+centre() { echo $(($3 + ($1 + $2 / 2) / 15)); }
+
+dialog=$(find_window "Screen Saver の設定") || fail "no settings dialog"
+sleep 0.3
+# Command10 "追加 ...": in Frame1 (240,1440), at 7080,360, 1815 x 345.
+click_at "$dialog" $(((240 + 7080 + 1815 / 2) / 15)) $(((1440 + 360 + 345 / 2) / 15))
+seek=$(find_window "画像登録") || fail "the picture 追加 did not open the search window"
+sleep 0.3
+import -window root "$artifacts/search_opened.png"
+# dirList in Picture1 (120,120) at 3480,1540: its first row is the drive's
+# root; Down highlights the one subfolder, pics; Enter opens it.
+click_at "$seek" $(((120 + 3480 + 300) / 15)) $(((120 + 1540 + 120) / 15))
+xdotool key Down
+sleep 0.1
+xdotool key Return
+sleep 0.3
+# filList in Picture1 at 120,360: a click on its first row (a.bmp), then
+# Shift+Down adds B.BMP.
+click_at "$seek" $(((120 + 120 + 600) / 15)) $(((120 + 360 + 120) / 15))
+xdotool key shift+Down
+sleep 0.2
+import -window root "$artifacts/search_selected.png"
+# cmdSearch "登録" at 6480,480, 1575 x 495.
+click_at "$seek" $(((6480 + 1575 / 2) / 15)) $(((480 + 495 / 2) / 15))
+for _ in $(seq 1 40); do
+    xdotool search --onlyvisible --name "^画像登録\$" >/dev/null 2>&1 || break
+    sleep 0.05
+done
+xdotool search --onlyvisible --name "^画像登録\$" >/dev/null 2>&1 && fail "登録 left the search window open"
+# Command2 "ＯＫ" at 7320,120, 1815 x 495.
+click_at "$dialog" $(((7320 + 1815 / 2) / 15)) $(((120 + 495 / 2) / 15))
+wait_exit $pid 5
+rc=$?
+[ $rc -eq 0 ] || fail "ＯＫ did not end the program (status $rc)"
+
+bmp=$(sed -n '/^\[Bmp Data\]\r$/,/^\[Midi Wave Data\]\r$/p' "$settings" | sed '1d;$d' | tr -d '\r')
+expected=$(printf '%s\n' "$disk/pics/a.bmp" "$disk/pics/B.BMP" "/old/X.BMP")
+if [ "$bmp" != "$expected" ]; then
+    cp "$settings" "$artifacts/search_settings.txt"
+    fail "pictures in the settings file: '$bmp', not '$expected'"
+fi
+echo "PASS"
