@@ -71,7 +71,7 @@ public:
     std::map<std::string, Failure> fails; // command -> what it fails with
 
 private:
-    QString m_type = QStringLiteral("WaveAudio"), m_file;
+    QString m_type, m_file;
     bool m_notify = false, m_wait = false, m_shareable = true;
     int m_error = 0;
     QString m_text;
