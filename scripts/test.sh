@@ -21,7 +21,7 @@ if [ "${TSUKIMI3_QUICK:-0}" != 1 ]; then
     # The end-to-end tests ran on the normal build; here the unit and widget tests.
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE e2e -E "_e2e$"
     if [ -x "$root/scripts/fuzz-short.sh" ]; then
-        "$root/scripts/fuzz-short.sh" 10
+        "$root/scripts/fuzz-short.sh" 60
     fi
 fi
 echo "all tests passed"
