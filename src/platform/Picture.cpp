@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QRectF>
+#include <QTransform>
 #include <cstdio>
 
 namespace platform {
@@ -51,9 +52,15 @@ const QImage& Picture::image() const
 
 void Picture::paint(QPainter& painter, const QRectF& target) const
 {
-    if (m_metafile)
-        m_metafile->play(painter, target);
-    else if (!m_image.isNull())
+    if (m_metafile) {
+        // At its own size on an unscaled device (a show box, every tick) the
+        // rendering made once is drawn; stretched, the records are played.
+        if (target.size() == QSizeF(m_metafile->sizePixels())
+            && painter.deviceTransform().type() <= QTransform::TxTranslate)
+            painter.drawImage(target.topLeft(), m_metafile->rendering());
+        else
+            m_metafile->play(painter, target);
+    } else if (!m_image.isNull())
         painter.drawImage(target, m_image);
 }
 

@@ -46,7 +46,8 @@ public:
     const QImage& image() const;
 
     // Draws the picture stretched into target (device pixels). A metafile is
-    // played into target, so it is drawn sharp at any size.
+    // played into target, so it is drawn sharp at any size; at its own size
+    // on an unscaled device its rendering is drawn, which is much faster.
     void paint(QPainter& painter, const QRectF& target) const;
 
     // Memory the decoded picture holds, in bytes (for the cache's bound).

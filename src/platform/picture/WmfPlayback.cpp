@@ -21,9 +21,21 @@ constexpr std::size_t kMaxObjects = 65535;
 constexpr double kPaintedAreas = 64;
 constexpr double kFreePixels = 4.0 * 1024 * 1024;
 
-QColor colorRef(ByteView p, qsizetype at)
+// A COLORREF: red, green, blue, and a high byte of 1 when the low word is
+// an index into the selected palette.
+QColor colorRef(ByteView p, qsizetype at, const QList<QRgb>& palette)
 {
+    if (p.u8(at + 3) == 1)
+        return p.u16(at) < palette.size() ? QColor(palette[p.u16(at)]) : QColor(Qt::black);
     return QColor(p.u8(at), p.u8(at + 1), p.u8(at + 2));
+}
+
+QList<QRgb> paletteEntries(ByteView p, qsizetype at, qsizetype count)
+{
+    QList<QRgb> entries;
+    for (qsizetype i = 0; i < count && p.has(at + 4 * i, 4); ++i)
+        entries.append(qRgb(p.u8(at + 4 * i), p.u8(at + 4 * i + 1), p.u8(at + 4 * i + 2)));
+    return entries;
 }
 
 Qt::PenStyle penStyle(unsigned style)
@@ -44,7 +56,7 @@ Qt::PenStyle penStyle(unsigned style)
     }
 }
 
-WmfPen makePen(ByteView p)
+WmfPen makePen(ByteView p, const QList<QRgb>& palette)
 {
     const unsigned style = p.u16(0);
     const int width = std::abs(int { p.i16(2) });
@@ -53,7 +65,7 @@ WmfPen makePen(ByteView p)
     const Qt::PenStyle qtStyle = penStyle(style);
     // Styled lines are one pixel wide, as the display drivers drew them.
     const bool styled = qtStyle != Qt::SolidLine && qtStyle != Qt::NoPen;
-    pen.pen = QPen(colorRef(p, 6), styled ? 0 : width, qtStyle);
+    pen.pen = QPen(colorRef(p, 6, palette), styled ? 0 : width, qtStyle);
     pen.pen.setCapStyle((style & 0x0F00) == 0x100 ? Qt::SquareCap
             : (style & 0x0F00) == 0x200           ? Qt::FlatCap
                                                   : Qt::RoundCap);
@@ -70,13 +82,13 @@ Qt::BrushStyle hatchStyle(unsigned hatch)
     return hatch < 6 ? styles[hatch] : Qt::SolidPattern;
 }
 
-WmfBrush makeBrush(ByteView p)
+WmfBrush makeBrush(ByteView p, const QList<QRgb>& palette)
 {
     const unsigned style = p.u16(0);
     WmfBrush brush;
     brush.null = style == 1;
     brush.hatched = style == 2;
-    brush.brush = QBrush(colorRef(p, 2), brush.hatched ? hatchStyle(p.u16(6)) : Qt::SolidPattern);
+    brush.brush = QBrush(colorRef(p, 2, palette), brush.hatched ? hatchStyle(p.u16(6)) : Qt::SolidPattern);
     return brush;
 }
 
@@ -254,7 +266,7 @@ bool Playback::stateRecord(std::uint16_t function, ByteView p)
     const QPointF yx(p.i16(2), p.i16(0)); // most records give y before x
     switch (function) {
     case kSetBkColor:
-        s.bkColor = colorRef(p, 0);
+        s.bkColor = colorRef(p, 0, s.palette);
         break;
     case kSetBkMode:
         s.opaque = p.u16(0) == 2;
@@ -268,7 +280,7 @@ bool Playback::stateRecord(std::uint16_t function, ByteView p)
         s.fillRule = p.u16(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill;
         break;
     case kSetTextColor:
-        s.textColor = colorRef(p, 0);
+        s.textColor = colorRef(p, 0, s.palette);
         break;
     case kSetTextAlign:
         s.textAlign = p.u16(0);
@@ -336,15 +348,17 @@ bool Playback::objectRecord(std::uint16_t function, ByteView p)
 {
     switch (function) {
     case kCreatePenIndirect:
-        addObject(makePen(p));
+        addObject(makePen(p, m_state.palette));
         return true;
     case kCreateBrushIndirect:
-        addObject(makeBrush(p));
+        addObject(makeBrush(p, m_state.palette));
         return true;
     case kCreateFontIndirect:
         addObject(makeFont(p));
         return true;
     case kCreatePalette:
+        addObject(WmfPalette { paletteEntries(p, 4, p.u16(2)) });
+        return true;
     case kCreateRegion:
         addObject(WmfOtherObject {});
         return true;
@@ -369,8 +383,17 @@ bool Playback::objectRecord(std::uint16_t function, ByteView p)
             m_objects[p.u16(0)] = std::monostate {};
         return true;
     case kSelectPalette:
+        if (p.u16(0) < m_objects.size())
+            if (const auto* palette = std::get_if<WmfPalette>(&m_objects[p.u16(0)]))
+                m_state.palette = palette->entries;
+        return true;
+    case kSetPalEntries: {
+        const QList<QRgb> entries = paletteEntries(p, 4, p.u16(2));
+        for (qsizetype i = 0; i < entries.size() && p.u16(0) + i < m_state.palette.size(); ++i)
+            m_state.palette[p.u16(0) + i] = entries[i];
+        return true;
+    }
     case kRealizePalette:
-    case kSetPalEntries:
     case kAnimatePalette:
     case kResizePalette:
         return true;

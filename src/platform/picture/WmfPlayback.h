@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QPainterPath>
 #include <QPen>
 #include <QPointF>
@@ -44,9 +45,12 @@ struct WmfFont {
     int charset = 0;
     QString family;
 };
-// A palette or region: it takes a slot in the object table but draws nothing.
+struct WmfPalette {
+    QList<QRgb> entries;
+};
+// A region: it takes a slot in the object table but is not used.
 struct WmfOtherObject { };
-using WmfObject = std::variant<std::monostate, WmfPen, WmfBrush, WmfFont, WmfOtherObject>;
+using WmfObject = std::variant<std::monostate, WmfPen, WmfBrush, WmfFont, WmfPalette, WmfOtherObject>;
 
 // The embedded bitmaps of one metafile, decoded once for all its playings,
 // by the address of their bytes.
@@ -81,6 +85,7 @@ private:
         WmfFont font;
         QColor textColor { Qt::black };
         QColor bkColor { Qt::white };
+        QList<QRgb> palette; // the selected palette, for palette-index colours
         bool opaque = true;
         int textAlign = 0;
         int rop2 = 13;

@@ -148,6 +148,15 @@ TEST(WmfPlayer, DrawsRecordsWithKnownPixels)
                 .solidBrush(R)
                 .rectangle(0, 0, 100, 100),
             { { 50, 50 } }, { R } },
+        { "palette-index colour from the selected palette",
+          hundred()
+              .nullPen()
+              .recordBytes(0x00F7, Bytes().u16(0x0300).u16(2).u32(0x00FF0000).u32(0x0000FF00).data())
+              .record(0x0234, { 1 })
+              .recordBytes(0x02FC, Bytes().u16(0).u32(0x01000001).u16(0).data())
+              .record(kWmfSelectObject, { 2 })
+              .rectangle(0, 0, 100, 100),
+          { { 50, 50 } }, { G } },
         { "embedded bitmap through StretchDIB", hundred().recordBytes(kWmfStretchDib, stretch.data()),
             { { 25, 25 }, { 75, 25 }, { 25, 75 }, { 75, 75 } }, { R, G, B, W } },
     };
@@ -179,6 +188,21 @@ TEST(WmfPlayer, PaintStretchesTheDrawingIntoTheTarget)
     EXPECT_EQ(canvas.pixel(75, 75), R);
     EXPECT_EQ(canvas.pixel(210, 210), B);
     EXPECT_EQ(canvas.pixel(20, 280), W);
+
+    // At its own size it paints what image() holds.
+    QImage natural(100, 100, QImage::Format_ARGB32);
+    natural.fill(Qt::transparent);
+    QPainter own(&natural);
+    picture.paint(own, QRectF(0, 0, 100, 100));
+    own.end();
+    int differing = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const QRgb a = natural.pixel(x, y), b = picture.image().pixel(x, y);
+            differing += std::abs(qAlpha(a) - qAlpha(b)) > 1 || std::abs(qRed(a) - qRed(b)) > 1
+                || std::abs(qBlue(a) - qBlue(b)) > 1;
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(WmfPlayer, DrawsShiftJisTextInTheIpaFont)
