@@ -6,9 +6,9 @@
 #include <QList>
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
-#include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,48 +124,55 @@ bool matchesAny(const std::vector<std::string>& globs, std::string_view name)
         globs.begin(), globs.end(), [&](const std::string& g) { return globMatches(g, name); });
 }
 
-bool isDigit(QChar c)
+bool isDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
 }
 
-// Natural comparison of two texts already case-folded.
-int compareFolded(QStringView a, QStringView b)
+// A key whose plain order is the natural order of the text: each run of
+// digits becomes "0", the count of its significant digits, the digits, and
+// the count of its leading zeros. Digits lie together in the code, so "0"
+// stands for any digit against another character; a longer number is a
+// larger one; equal numbers put fewer leading zeros first.
+std::u16string naturalKey(const QString& text)
 {
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            qsizetype si = i, sj = j;
-            while (si < a.size() && a[si] == u'0')
-                ++si;
-            while (sj < b.size() && b[sj] == u'0')
-                ++sj;
-            qsizetype ei = si, ej = sj;
-            while (ei < a.size() && isDigit(a[ei]))
-                ++ei;
-            while (ej < b.size() && isDigit(b[ej]))
-                ++ej;
-            if (ei - si != ej - sj)
-                return ei - si < ej - sj ? -1 : 1;
-            for (qsizetype k = 0; k < ei - si; ++k) {
-                if (a[si + k] != b[sj + k])
-                    return a[si + k] < b[sj + k] ? -1 : 1;
-            }
-            // Equal values: fewer leading zeros first ("1" before "01").
-            if (ei - i != ej - j)
-                return ei - i < ej - j ? -1 : 1;
-            i = ei;
-            j = ej;
+    const QString folded = text.toCaseFolded();
+    const char16_t* c = reinterpret_cast<const char16_t*>(folded.utf16());
+    const std::size_t n = static_cast<std::size_t>(folded.size());
+    std::u16string key;
+    key.reserve(n + 8);
+    for (std::size_t i = 0; i < n;) {
+        if (!isDigit(c[i])) {
+            key += c[i++];
             continue;
         }
-        if (a[i] != b[j])
-            return a[i] < b[j] ? -1 : 1;
-        ++i;
-        ++j;
+        std::size_t start = i;
+        while (i < n && c[i] == u'0')
+            ++i;
+        const std::size_t significant = i;
+        while (i < n && isDigit(c[i]))
+            ++i;
+        key += u'0';
+        key += static_cast<char16_t>(std::min<std::size_t>(i - significant, 0xFFFF));
+        key.append(c + significant, i - significant);
+        key += static_cast<char16_t>(std::min<std::size_t>(significant - start, 0xFFFF));
     }
-    if (i < a.size())
-        return 1;
-    return j < b.size() ? -1 : 0;
+    return key;
+}
+
+// The key's first twelve units packed into three integers, so that most
+// comparisons of a sort touch only one contiguous array.
+struct SortItem {
+    std::uint64_t prefix[3];
+    std::uint32_t index;
+};
+
+SortItem sortItemOf(const std::u16string& key, std::size_t index)
+{
+    SortItem item { { 0, 0, 0 }, static_cast<std::uint32_t>(index) };
+    for (std::size_t u = 0; u < 12 && u < key.size(); ++u)
+        item.prefix[u / 4] |= static_cast<std::uint64_t>(key[u]) << (48 - 16 * (u % 4));
+    return item;
 }
 
 } // namespace
@@ -220,26 +227,34 @@ bool listFiles(const std::string& folder, QStringView patterns, std::vector<Fold
 
 int compareNaturally(QStringView a, QStringView b)
 {
-    return compareFolded(a.toString().toCaseFolded(), b.toString().toCaseFolded());
+    const int c = naturalKey(a.toString()).compare(naturalKey(b.toString()));
+    return (c > 0) - (c < 0);
 }
 
 void sortNaturally(std::vector<FolderEntry>& entries)
 {
-    // Fold each text once, sort indexes, then move the entries into place.
-    std::vector<QString> keys;
+    // Keys once per entry; the sort compares packed prefixes and reads a
+    // whole key only where twelve units tie.
+    std::vector<std::u16string> keys;
+    std::vector<SortItem> items;
     keys.reserve(entries.size());
-    for (const auto& e : entries)
-        keys.push_back(e.text.toCaseFolded());
-    std::vector<std::size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), std::size_t { 0 });
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-        const int c = compareFolded(keys[x], keys[y]);
-        return c != 0 ? c < 0 : entries[x].name < entries[y].name;
+    items.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        keys.push_back(naturalKey(entries[i].text));
+        items.push_back(sortItemOf(keys.back(), i));
+    }
+    std::sort(items.begin(), items.end(), [&](const SortItem& x, const SortItem& y) {
+        for (int k = 0; k < 3; ++k) {
+            if (x.prefix[k] != y.prefix[k])
+                return x.prefix[k] < y.prefix[k];
+        }
+        const int c = keys[x.index].compare(keys[y.index]);
+        return c != 0 ? c < 0 : entries[x.index].name < entries[y.index].name;
     });
     std::vector<FolderEntry> sorted;
     sorted.reserve(entries.size());
-    for (const std::size_t i : order)
-        sorted.push_back(std::move(entries[i]));
+    for (const SortItem& item : items)
+        sorted.push_back(std::move(entries[item.index]));
     entries = std::move(sorted);
 }
 
