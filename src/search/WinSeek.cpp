@@ -37,13 +37,16 @@ platform::Picture pictureAt(const std::string& path)
 }
 
 // The dialog's lists hold texts. Where the path is not valid UTF-8 the text
-// shows U+FFFD, and the entry also carries the exact bytes (Qt::UserRole).
+// shows U+FFFD, and the entry also carries the exact bytes in the role the
+// dialog keeps an entry's own bytes in, so that they are saved unchanged.
+constexpr int kEntryBytesRole = Qt::UserRole + 1;
+
 void insertEntry(QListWidget& list, int k, const std::string& path)
 {
     const QString text = textOf(path);
     list.insertItem(k, text);
     if (text.toUtf8().toStdString() != path)
-        list.item(k)->setData(Qt::UserRole, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+        list.item(k)->setData(kEntryBytesRole, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 }
 
 void setColour(QWidget& w, QPalette::ColorRole role, const QColor& colour)
@@ -148,6 +151,7 @@ void WinSeek::buildControls()
 // top is a sixth of the window's own width, whatever the display's height.
 void WinSeek::placeWindow()
 {
+    winId(); // the window system's window, so that the frame's size is known
     const QRect screen = platform::primaryScreenGeometry();
     const QSize outer = frameGeometry().size();
     move(screen.x() + qRound(screen.width() / 2.0 - outer.width() / 2.0),

@@ -2,6 +2,7 @@
 // picture or music list.
 
 #include "WinSeekFixture.h"
+#include "dialog/Entries.h"
 
 #include <QTest>
 #include <filesystem>
@@ -110,9 +111,11 @@ TEST_F(WinSeekTest, OddNamesRegisterAsTheirExactPath)
     EXPECT_EQ(owner->List1.item(0)->text(), text(folder + "/" + names[0]));
     EXPECT_EQ(owner->List1.item(1)->text(), text(folder + "/" + names[1]));
     EXPECT_EQ(owner->List1.item(2)->text(), QString::fromUtf8(folder + "/bad\uFFFD.bmp"));
-    // The text cannot carry the byte; the entry carries the exact path beside it.
-    EXPECT_EQ(owner->List1.item(2)->data(Qt::UserRole).toByteArray().toStdString(), folder + "/" + names[2]);
-    EXPECT_FALSE(owner->List1.item(0)->data(Qt::UserRole).isValid());
+    // The text cannot carry the byte; what the dialog saves is the exact path.
+    const std::vector<std::string> saved = dialog::entryLines(owner->List1);
+    EXPECT_EQ(saved,
+        (std::vector<std::string> {
+            folder + "/" + names[0], folder + "/" + names[1], folder + "/" + names[2] }));
 }
 
 } // namespace
