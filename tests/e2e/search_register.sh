@@ -62,6 +62,10 @@ click_at "$dialog" $(((240 + 7080 + 1815 / 2) / 15)) $(((1440 + 360 + 345 / 2) /
 seek=$(find_window "画像登録") || fail "the picture 追加 did not open the search window"
 sleep 0.3
 import -window root "$artifacts/search_opened.png"
+# Without a window manager there is no frame: 551 x 420 at left
+# (1024 - 551) / 2 = 236.5 and top 551 / 6 = 91.8, rounded.
+eval "$(xdotool getwindowgeometry --shell "$seek")"
+[ "$X,$Y,$WIDTH,$HEIGHT" = "237,92,551,420" ] || fail "search window at $X,$Y size ${WIDTH}x$HEIGHT"
 # dirList in Picture1 (120,120) at 3480,1540: its first row is the drive's
 # root; Down highlights the one subfolder, pics; Enter opens it.
 click_at "$seek" $(((120 + 3480 + 300) / 15)) $(((120 + 1540 + 120) / 15))

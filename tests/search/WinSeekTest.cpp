@@ -68,10 +68,12 @@ TEST_F(WinSeekTest, OpensAtTheRootOfTheCurrentDrive)
 TEST_F(WinSeekTest, TopIsASixthOfItsOwnWidthAndLeftIsCentred)
 {
     search::WinSeek& w = open(true);
-    // The offscreen screen is 800 pixels wide; the window is 551 wide, with
-    // no frame there: left 400 - 275.5, top 551 / 6, rounded.
+    // The offscreen screen is 800 pixels wide and gives windows a frame of 2
+    // pixels a side: outer width 555. Left 400 - 277.5, top 555 / 6 = 92.5,
+    // rounded half up.
     ASSERT_EQ(platform::primaryScreenGeometry().width(), 800);
-    EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(125, 92));
+    ASSERT_EQ(w.frameGeometry().size(), QSize(555, 424));
+    EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(123, 93));
 }
 
 TEST_F(WinSeekTest, ClickPreviewsOnlyAFileItSelected)
