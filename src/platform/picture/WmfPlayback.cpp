@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace platform::picture {
 
@@ -20,6 +21,10 @@ constexpr std::size_t kMaxObjects = 65535;
 // cannot keep the show waiting.
 constexpr double kPaintedAreas = 64;
 constexpr double kFreePixels = 4.0 * 1024 * 1024;
+// What each record and each element of a clip shape counts against that, in
+// pixels: a long run of cheap records is bounded too.
+constexpr double kRecordCost = 8;
+constexpr double kClipElementCost = 16;
 
 // A COLORREF: red, green, blue, and a high byte of 1 when the low word is
 // an index into the selected palette.
@@ -152,8 +157,7 @@ Playback::Playback(QPainter& painter, const QRectF& frame, const QSizeF& natural
     m_state.windowOrg = frame.topLeft();
     m_state.windowExt = frame.size();
     m_state.viewportExt = natural;
-    m_state.clip.addRect(target);
-    m_state.clipped = true;
+    m_state.clip = QRegion(target.toAlignedRect());
 }
 
 void Playback::run(ByteView records)
@@ -170,6 +174,7 @@ void Playback::run(ByteView records)
         if (function == 0 || bytes < 6 || !records.has(at, bytes))
             break;
         record(function, records.sub(at + 6, bytes - 6));
+        m_budget -= kRecordCost;
         at += bytes;
     }
     m_painter.restore();
@@ -202,15 +207,18 @@ void Playback::applyMapping()
 void Playback::applyClip()
 {
     m_painter.setWorldTransform(QTransform());
-    m_painter.setClipPath(m_state.clip);
+    m_painter.setClipRegion(m_state.clip);
     applyMapping();
 }
 
 void Playback::clipRect(const QRectF& logical, bool exclude)
 {
-    QPainterPath rect;
-    rect.addRect(mapping().mapRect(logical.normalized()));
+    // Clipping works on whole device pixels, as the display's did.
+    const QRect rect
+        = mapping().mapRect(logical.normalized()).intersected(m_target.adjusted(-1, -1, 1, 1)).toRect();
     m_state.clip = exclude ? m_state.clip.subtracted(rect) : m_state.clip.intersected(rect);
+    // Clip shapes made of many cut-outs grow dearer with every operation.
+    m_budget -= kClipElementCost * m_state.clip.rectCount();
     applyClip();
 }
 
@@ -327,13 +335,13 @@ bool Playback::stateRecord(std::uint16_t function, ByteView p)
         clipRect(QRectF(QPointF(p.i16(6), p.i16(4)), QPointF(p.i16(2), p.i16(0))), true);
         return true;
     case kSelectClipRegion:
-        s.clip = QPainterPath();
-        s.clip.addRect(m_target);
+        s.clip = QRegion(m_target.toAlignedRect());
         applyClip();
         return true;
     case kOffsetClipRgn: {
         const QTransform m = mapping();
-        s.clip.translate(p.i16(2) * m.m11(), p.i16(0) * m.m22());
+        s.clip.translate(static_cast<int>(std::lround(std::clamp(p.i16(2) * m.m11(), -1e6, 1e6))),
+            static_cast<int>(std::lround(std::clamp(p.i16(0) * m.m22(), -1e6, 1e6))));
         applyClip();
         return true;
     }

@@ -15,6 +15,7 @@
 #include <QPen>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QTransform>
 #include <cstdint>
 #include <mutex>
@@ -96,8 +97,7 @@ private:
         QSizeF viewportExt { 1, 1 };
         bool viewportSet = false;
         QPointF position { 0, 0 };
-        bool clipped = false;
-        QPainterPath clip; // device coordinates
+        QRegion clip; // device pixels
     };
 
     bool record(std::uint16_t function, ByteView p);

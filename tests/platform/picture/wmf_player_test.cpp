@@ -149,14 +149,14 @@ TEST(WmfPlayer, DrawsRecordsWithKnownPixels)
                 .rectangle(0, 0, 100, 100),
             { { 50, 50 } }, { R } },
         { "palette-index colour from the selected palette",
-          hundred()
-              .nullPen()
-              .recordBytes(0x00F7, Bytes().u16(0x0300).u16(2).u32(0x00FF0000).u32(0x0000FF00).data())
-              .record(0x0234, { 1 })
-              .recordBytes(0x02FC, Bytes().u16(0).u32(0x01000001).u16(0).data())
-              .record(kWmfSelectObject, { 2 })
-              .rectangle(0, 0, 100, 100),
-          { { 50, 50 } }, { G } },
+            hundred()
+                .nullPen()
+                .recordBytes(0x00F7, Bytes().u16(0x0300).u16(2).u32(0x00FF0000).u32(0x0000FF00).data())
+                .record(0x0234, { 1 })
+                .recordBytes(0x02FC, Bytes().u16(0).u32(0x01000001).u16(0).data())
+                .record(kWmfSelectObject, { 2 })
+                .rectangle(0, 0, 100, 100),
+            { { 50, 50 } }, { G } },
         { "embedded bitmap through StretchDIB", hundred().recordBytes(kWmfStretchDib, stretch.data()),
             { { 25, 25 }, { 75, 25 }, { 25, 75 }, { 75, 75 } }, { R, G, B, W } },
     };
@@ -270,4 +270,21 @@ TEST(WmfPlayer, StopsPaintingWhenTheRecordsPaintFarTooMuch)
     const QImage image = load(box(wmf)).image();
     EXPECT_EQ(image.pixel(50, 50), R);
     EXPECT_EQ(image.pixel(5, 5), R);
+}
+
+TEST(WmfPlayer, ManyClipCutOutsDoNotStallTheLoad)
+{
+    // Twenty thousand small cut-outs, then a fill: the load must end (a clip
+    // kept as a vector path took seconds per thousand cut-outs); the growing
+    // clip counts against the painting allowance, which ends the playing.
+    Wmf wmf;
+    wmf.record(kWmfSetWindowOrg, { 0, 0 }).record(kWmfSetWindowExt, { 1000, 1000 });
+    for (int i = 0; i < 20000; ++i) {
+        const int x = (i % 100) * 10, y = (i / 100) * 5 % 1000;
+        wmf.record(kWmfExcludeClipRect, { y + 3, x + 7, y, x });
+    }
+    wmf.nullPen().solidBrush(R).rectangle(0, 0, 1000, 1000);
+    const platform::Picture picture = load(wmf.placeable(0, 0, 1000, 1000, 96));
+    ASSERT_EQ(picture.sizePixels(), QSize(1000, 1000));
+    EXPECT_FALSE(picture.image().isNull());
 }
