@@ -5,7 +5,10 @@
 #include "dialog/Entries.h"
 
 #include <QTest>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -116,6 +119,48 @@ TEST_F(WinSeekTest, OddNamesRegisterAsTheirExactPath)
     EXPECT_EQ(saved,
         (std::vector<std::string> {
             folder + "/" + names[0], folder + "/" + names[1], folder + "/" + names[2] }));
+}
+
+// The process sees folder as its root folder "/" while this lives; the old
+// root and current folder come back through descriptors kept open.
+class ChangedRoot {
+public:
+    explicit ChangedRoot(const std::string& folder)
+        : m_oldRoot(open("/", O_RDONLY | O_DIRECTORY))
+        , m_oldCwd(open(".", O_RDONLY | O_DIRECTORY))
+    {
+        m_ok = m_oldRoot >= 0 && m_oldCwd >= 0 && chroot(folder.c_str()) == 0 && chdir("/") == 0;
+    }
+    ~ChangedRoot()
+    {
+        if (m_ok && (fchdir(m_oldRoot) != 0 || chroot(".") != 0 || fchdir(m_oldCwd) != 0))
+            std::abort();
+        close(m_oldRoot);
+        close(m_oldCwd);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    int m_oldRoot;
+    int m_oldCwd;
+    bool m_ok = false;
+};
+
+TEST_F(WinSeekTest, FileInARootFolderRegistersWithOneSeparator)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "changing the root folder needs root";
+    writeFile(root + "/empty/top.bmp", bmpBytes(2, 2));
+    {
+        ChangedRoot inside(root + "/empty");
+        ASSERT_TRUE(inside.ok());
+        search::WinSeek& w = open(true);
+        ASSERT_EQ(w.dirList.path(), "/");
+        EXPECT_EQ(w.Label4.text(), QStringLiteral("/"));
+        click(w.filList, rowOf(w.filList, QStringLiteral("top.bmp")));
+        QTest::mouseClick(&w.cmdSearch, Qt::LeftButton);
+    }
+    EXPECT_EQ(textsOf(owner->List1), std::vector<QString> { QStringLiteral("/top.bmp") });
 }
 
 } // namespace
