@@ -118,6 +118,24 @@ bool applyState(QWidget& w, const QString& word)
     return true;
 }
 
+// Caption, box, colours, font and initial state of one control. The
+// window's row gives its client size; it is placed when it opens.
+void applyRow(QWidget& w, const ControlRow& row, QStringList& errors)
+{
+    applyCaption(w, row);
+    if (row.kind == QLatin1String("window"))
+        w.setFixedSize(platform::twipsToPixels(row.W), platform::twipsToPixels(row.H));
+    else if (row.placed)
+        w.setGeometry(platform::twipsToPixels(row.L, row.T, row.W, row.H));
+    applyColours(w, row);
+    if (!row.font.isEmpty())
+        w.setFont(platform::systemFont(row.font, row.pointSize, row.bold));
+    for (const QString& word : row.state) {
+        if (!applyState(w, word))
+            errors << QStringLiteral("%1: unknown state %2").arg(row.name, word);
+    }
+}
+
 // The accessible name: the caption without its trailing blanks, or for a
 // control without one the caption of the frame around it.
 QString accessibleNameOf(const ControlRow& row, const QHash<QString, const ControlRow*>& rows)
@@ -164,13 +182,15 @@ SCRSV2::~SCRSV2()
 {
     // The search window refers to this dialog; it must not outlive it.
     delete m_winSeek.data();
+    // The controls are destroyed after this; their last events are none of ours.
+    for (QObject* watched : m_filtered)
+        watched->removeEventFilter(this);
 }
 
-void SCRSV2::buildFromTable()
+// The controls by their names: the one place that ties a row of the table
+// to its member.
+QHash<QString, QWidget*> SCRSV2::controlsByName()
 {
-    const ControlTable table = loadControlTable(QStringLiteral(":/dialog/SCRSV2.table"));
-    QStringList errors = table.errors;
-    // The controls by their names: the one place that ties a row to its member.
 #define CONTROL(name) std::pair<const char*, QWidget*>(#name, &name)
     const std::pair<const char*, QWidget*> members[]
         = { CONTROL(Command2), CONTROL(Command7), CONTROL(Frame2), CONTROL(PicCOLOR), CONTROL(Command1),
@@ -180,42 +200,37 @@ void SCRSV2::buildFromTable()
               CONTROL(Command5), CONTROL(Command8), CONTROL(Command9), CONTROL(Frame6), CONTROL(Option5),
               CONTROL(Option4), CONTROL(Option3), CONTROL(Label2), CONTROL(CMD1) };
 #undef CONTROL
-    QHash<QString, QWidget*> widgets { { QStringLiteral("window"), this } };
+    QHash<QString, QWidget*> controls { { QStringLiteral("window"), this } };
     for (const auto& [name, w] : members) {
         w->setObjectName(QLatin1String(name));
-        widgets.insert(w->objectName(), w);
+        controls.insert(w->objectName(), w);
     }
+    return controls;
+}
+
+void SCRSV2::buildFromTable()
+{
+    const ControlTable table = loadControlTable(QStringLiteral(":/dialog/SCRSV2.table"));
+    QStringList errors = table.errors;
+    const QHash<QString, QWidget*> controls = controlsByName();
     QHash<QString, const ControlRow*> rows;
     std::vector<std::pair<int, QWidget*>> tabOrder;
     for (const ControlRow& row : table.rows) {
         rows.insert(row.name, &row);
         if (row.kind == QLatin1String("device"))
             continue; // MMControl1 is driven by commands only, never shown
-        QWidget* w = row.kind == QLatin1String("window") ? this : widgets.value(row.name);
+        QWidget* w = row.kind == QLatin1String("window") ? this : controls.value(row.name);
         const char* className = classOfKind(row.kind);
-        if (!w || !className || !w->inherits(className)) {
+        if (!w || !className || !w->inherits(className))
             errors << QStringLiteral("%1: no control of kind %2").arg(row.name, row.kind);
-            continue;
-        }
-        if (w != this && w->parentWidget() != widgets.value(row.container)) {
+        else if (w != this && w->parentWidget() != controls.value(row.container))
             errors << QStringLiteral("%1: not inside %2").arg(row.name, row.container);
-            continue;
+        else {
+            applyRow(*w, row, errors);
+            w->setAccessibleName(accessibleNameOf(row, rows));
+            if (row.tab >= 0 && w->focusPolicy() != Qt::NoFocus)
+                tabOrder.emplace_back(row.tab, w);
         }
-        applyCaption(*w, row);
-        if (w == this)
-            setFixedSize(platform::twipsToPixels(row.W), platform::twipsToPixels(row.H));
-        else if (row.placed)
-            w->setGeometry(platform::twipsToPixels(row.L, row.T, row.W, row.H));
-        applyColours(*w, row);
-        if (!row.font.isEmpty())
-            w->setFont(platform::systemFont(row.font, row.pointSize, row.bold));
-        for (const QString& word : row.state) {
-            if (!applyState(*w, word))
-                errors << QStringLiteral("%1: unknown state %2").arg(row.name, word);
-        }
-        w->setAccessibleName(accessibleNameOf(row, rows));
-        if (row.tab >= 0 && w->focusPolicy() != Qt::NoFocus)
-            tabOrder.emplace_back(row.tab, w);
     }
     std::sort(
         tabOrder.begin(), tabOrder.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -307,8 +322,7 @@ void SCRSV2::connectHandlers()
     connect(&HScroll1, &QScrollBar::valueChanged, this, &SCRSV2::HScroll1_Change);
     connect(&HScroll1, &QScrollBar::sliderMoved, this, &SCRSV2::HScroll1_Scroll);
     for (QListWidget* list : { &List1, &List2 }) {
-        list->installEventFilter(this);
-        list->viewport()->installEventFilter(this);
+        m_filtered << list << list->viewport();
         const auto changed = [this, list] {
             if (m_userInputOn == list)
                 m_userChanged = true;
@@ -316,9 +330,9 @@ void SCRSV2::connectHandlers()
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, changed);
         connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, changed);
     }
-    for (QRadioButton* option : { &Option1, &Option2, &Option5, &Option4, &Option3 })
-        option->installEventFilter(this);
-    HScroll1.installEventFilter(this);
+    m_filtered << &Option1 << &Option2 << &Option5 << &Option4 << &Option3 << &HScroll1;
+    for (QObject* watched : m_filtered)
+        watched->installEventFilter(this);
     MMControl1.setDoneHandler([this] { MMControl1_Done(); });
 }
 

@@ -21,7 +21,9 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
+#include <QList>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -91,6 +93,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    QHash<QString, QWidget*> controlsByName();
     void buildFromTable();
     void Form_Load();
     void Form_LostFocus();
@@ -119,6 +122,7 @@ private:
     MusicDevice& MMControl1;
     QPointer<search::WinSeek> m_winSeek; // the open search window, if any
     bool m_loaded = false;
+    QList<QObject*> m_filtered; // the controls whose events eventFilter sees
     QListWidget* m_userInputOn = nullptr; // the list whose user input is being handled
     bool m_userChanged = false; // that input moved its current entry or selection
 };

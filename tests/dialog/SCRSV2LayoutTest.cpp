@@ -55,9 +55,20 @@ TEST(ControlTableText, TheDialogsTableIsWhole)
     EXPECT_EQ(table.rows.size(), 31u) << "the window and its 30 controls";
 }
 
+QStringList g_warnings;
+
 TEST_F(DialogTest, ControlsStandWhereTheTablePutsThem)
 {
+    // Every row finds its control of the right kind in the right container.
+    g_warnings.clear();
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+              if (m.startsWith(QLatin1String("SCRSV2.table")))
+                  g_warnings << m;
+          });
     auto& d = open();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
     // Pixels = twips / 15, both edges rounded.
     const struct {
         const char* name;
