@@ -12,6 +12,7 @@ set(TSUKIMI3_PICTURE_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/picture/WmfDrawing.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/picture/WmfPlayback.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/picture/WmfPlayer.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/picture/WmfRegions.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/picture/WmfText.cpp)
 foreach(name bmp icon wmf)
     add_executable(fuzz_picture_${name} ${CMAKE_CURRENT_LIST_DIR}/picture_${name}.cpp ${TSUKIMI3_PICTURE_SOURCES})

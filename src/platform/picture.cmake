@@ -14,6 +14,7 @@ target_sources(platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/picture/WmfPlayback.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture/WmfPlayback.h
     ${CMAKE_CURRENT_LIST_DIR}/picture/WmfPlayer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture/WmfRegions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture/WmfPlayer.h
     ${CMAKE_CURRENT_LIST_DIR}/picture/WmfRecords.h
     ${CMAKE_CURRENT_LIST_DIR}/picture/WmfText.cpp

@@ -238,6 +238,13 @@ QFont Playback::qtFont(double& pixelHeight) const
             font.setPixelSize(
                 std::max(1, static_cast<int>(std::lround(std::min(pixels * pixels / cell, kMaxFontPixels)))));
     }
+    if (f.width > 0) {
+        // A given average width narrows or widens the face to match.
+        const double natural = QFontMetricsF(font).averageCharWidth();
+        const double wanted = f.width * std::abs(mapping().m11());
+        if (natural > 0)
+            font.setStretch(std::clamp(static_cast<int>(std::lround(100 * wanted / natural)), 25, 400));
+    }
     pixelHeight = pixels;
     return font;
 }

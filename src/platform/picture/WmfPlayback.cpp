@@ -101,6 +101,7 @@ WmfFont makeFont(ByteView p)
 {
     WmfFont font;
     font.height = p.i16(0);
+    font.width = std::abs(int { p.i16(2) });
     font.escapement = p.i16(4);
     font.weight = p.i16(8);
     font.italic = p.u8(10) != 0;
@@ -183,7 +184,7 @@ void Playback::run(ByteView records)
 bool Playback::record(std::uint16_t function, ByteView p)
 {
     return stateRecord(function, p) || objectRecord(function, p) || shapeRecord(function, p)
-        || textRecord(function, p) || bitmapRecord(function, p);
+        || textRecord(function, p) || bitmapRecord(function, p) || regionRecord(function, p);
 }
 
 QTransform Playback::mapping() const
@@ -334,10 +335,6 @@ bool Playback::stateRecord(std::uint16_t function, ByteView p)
     case kExcludeClipRect:
         clipRect(QRectF(QPointF(p.i16(6), p.i16(4)), QPointF(p.i16(2), p.i16(0))), true);
         return true;
-    case kSelectClipRegion:
-        s.clip = QRegion(m_target.toAlignedRect());
-        applyClip();
-        return true;
     case kOffsetClipRgn: {
         const QTransform m = mapping();
         s.clip.translate(static_cast<int>(std::lround(std::clamp(p.i16(2) * m.m11(), -1e6, 1e6))),
@@ -368,7 +365,7 @@ bool Playback::objectRecord(std::uint16_t function, ByteView p)
         addObject(WmfPalette { paletteEntries(p, 4, p.u16(2)) });
         return true;
     case kCreateRegion:
-        addObject(WmfOtherObject {});
+        addObject(readWmfRegion(p));
         return true;
     case kDibCreatePatternBrush: {
         WmfBrush brush;

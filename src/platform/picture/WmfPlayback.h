@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QPointF>
@@ -38,6 +39,7 @@ struct WmfBrush {
 };
 struct WmfFont {
     int height = 0; // logical units; negative: character height, positive: cell height
+    int width = 0; // average character width, logical units; 0: the font's own
     int escapement = 0; // tenths of a degree
     int weight = 400;
     bool italic = false;
@@ -49,9 +51,14 @@ struct WmfFont {
 struct WmfPalette {
     QList<QRgb> entries;
 };
-// A region: it takes a slot in the object table but is not used.
-struct WmfOtherObject { };
-using WmfObject = std::variant<std::monostate, WmfPen, WmfBrush, WmfFont, WmfPalette, WmfOtherObject>;
+// A region as its rectangles in logical units.
+struct WmfRegion {
+    std::vector<QRect> rects;
+};
+using WmfObject = std::variant<std::monostate, WmfPen, WmfBrush, WmfFont, WmfPalette, WmfRegion>;
+
+// The parameters of a CreateRegion record.
+WmfRegion readWmfRegion(ByteView p);
 
 // The embedded bitmaps of one metafile, decoded once for all its playings,
 // by the address of their bytes.
@@ -106,6 +113,13 @@ private:
     bool shapeRecord(std::uint16_t function, ByteView p);
     bool textRecord(std::uint16_t function, ByteView p);
     bool bitmapRecord(std::uint16_t function, ByteView p);
+    bool regionRecord(std::uint16_t function, ByteView p);
+
+    // The region in object slot index on the device, or nullptr when the
+    // slot holds no region.
+    const WmfRegion* regionAt(unsigned index) const;
+    QRegion deviceRegion(const WmfRegion& region) const;
+    void fillRegion(const QRegion& device, const QBrush& brush, QPainter::CompositionMode mode);
 
     void applyMapping();
     QTransform mapping() const;

@@ -35,6 +35,15 @@ platform::Picture load(const QByteArray& file, QString* error = nullptr)
     return platform::loadPictureFromBytes(file, error ? error : &ignored);
 }
 
+// Rows 10 to 19 of columns 10 to 29 and 50 to 69, in one scan.
+QByteArray region()
+{
+    Bytes b;
+    b.u16(0).u16(6).u32(0).i16(0).i16(1).i16(4).i16(10).i16(10).i16(70).i16(20);
+    b.u16(4).i16(10).i16(20).i16(10).i16(30).i16(50).i16(70).u16(4);
+    return b.data();
+}
+
 QByteArray dib2x2()
 {
     return infoHeader(2, 2, 24)
@@ -157,6 +166,17 @@ TEST(WmfPlayer, DrawsRecordsWithKnownPixels)
                 .record(kWmfSelectObject, { 2 })
                 .rectangle(0, 0, 100, 100),
             { { 50, 50 } }, { G } },
+        { "a region filled with a brush",
+            hundred().nullPen().recordBytes(0x06FF, region()).solidBrush(G).record(0x0228, { 1, 2 }),
+            { { 20, 15 }, { 40, 15 }, { 60, 15 }, { 20, 25 } }, { G, T, G, T } },
+        { "a region as the clip",
+            hundred()
+                .nullPen()
+                .recordBytes(0x06FF, region())
+                .record(0x012C, { 1 })
+                .solidBrush(R)
+                .rectangle(0, 0, 100, 100),
+            { { 20, 15 }, { 40, 15 }, { 60, 15 }, { 20, 25 } }, { R, T, R, T } },
         { "embedded bitmap through StretchDIB", hundred().recordBytes(kWmfStretchDib, stretch.data()),
             { { 25, 25 }, { 75, 25 }, { 25, 75 }, { 75, 75 } }, { R, G, B, W } },
     };
