@@ -35,6 +35,26 @@ QColor colourOf(std::uint32_t value)
 
 QRect pixelsOf(const Box& b) { return platform::twipsToPixels(b.L, b.T, b.W, b.H); }
 
+#ifdef TSUKIMI3_BENCH_TICKS
+// Benchmark builds only: the time of every tick of both timers, written to
+// standard error when the show ends.
+std::vector<std::pair<int, long long>> g_ticks;
+void recordTick(int timer)
+{
+    g_ticks.emplace_back(timer,
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+void writeTicks()
+{
+    for (const auto& [timer, us] : g_ticks)
+        std::fprintf(stderr, "tick %d %lld\n", timer, us);
+}
+#else
+void recordTick(int) { }
+void writeTicks() { }
+#endif
+
 } // namespace
 
 // The outside world of the show's engine: the covered screen's size, the
@@ -136,6 +156,7 @@ void SCRSV1::Timer1_Timer()
 {
     if (!m_loaded)
         return;
+    recordTick(1);
     const LaneBoxes before = laneBoxes(m_stage);
     if (firstLaneTick(m_stage, *m_env))
         dropUnusedPictures();
@@ -146,6 +167,7 @@ void SCRSV1::Timer2_Timer()
 {
     if (!m_loaded)
         return;
+    recordTick(2);
     const LaneBoxes before = laneBoxes(m_stage);
     if (secondLaneTick(m_stage, *m_env))
         dropUnusedPictures();
@@ -159,6 +181,11 @@ void SCRSV1::repaintChanged(const LaneBoxes& before)
     const LaneChanges changes = changesSince(before, m_stage);
     if (!changes.any())
         return;
+#ifdef TSUKIMI3_BENCH_FULL_REPAINT
+    // Benchmark builds only: the whole window at every change, to compare.
+    update();
+    return;
+#endif
     QRegion dirty;
     for (int i = 0; i < kLaneBoxCount; ++i) {
         const auto which = static_cast<LaneBox>(i);
@@ -318,19 +345,41 @@ const platform::Picture& SCRSV1::pictureOf(const PictureRef& ref)
 void SCRSV1::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QRect dirty = event->rect();
-    painter.drawImage(dirty, m_surface, dirty);
-    for (const Box* b : { &m_stage.picdisplay, &m_stage.picdisplay2, &m_stage.pic1, &m_stage.pic2, &m_stage.pic3,
-             &m_stage.pic4 })
+    const QRegion& dirty = event->region();
+    const Box* boxes[] = { &m_stage.picdisplay, &m_stage.picdisplay2, &m_stage.pic1, &m_stage.pic2, &m_stage.pic3,
+        &m_stage.pic4 };
+    // The retained image is copied back only where no opaque picture will
+    // cover it anyway.
+    QRegion background = dirty;
+    for (const Box* b : boxes)
+        if (coveredOpaquely(*b))
+            background -= pixelsOf(*b);
+    for (const QRect& r : background)
+        painter.drawImage(r, m_surface, r);
+    painter.setClipRegion(dirty);
+    for (const Box* b : boxes)
         paintBox(painter, *b, dirty);
 }
 
-void SCRSV1::paintBox(QPainter& painter, const Box& box, const QRect& dirty)
+// True where the box's picture fills the whole box with opaque pixels, so
+// that neither the retained image nor the box's colour shows through.
+bool SCRSV1::coveredOpaquely(const Box& box)
+{
+    const platform::Picture& picture = pictureOf(box.picture);
+    if (picture.isEmpty() || picture.image().hasAlphaChannel())
+        return false;
+    const QRect r = pixelsOf(box);
+    return !r.isEmpty() && picture.sizePixels().width() >= r.width() && picture.sizePixels().height() >= r.height()
+        && picture.sizeTwips() == picture.sizePixels() * platform::kTwipsPerPixel;
+}
+
+void SCRSV1::paintBox(QPainter& painter, const Box& box, const QRegion& dirty)
 {
     const QRect r = pixelsOf(box);
-    if (r.isEmpty() || !r.intersects(dirty))
+    if (r.isEmpty() || !dirty.intersects(r))
         return;
-    painter.fillRect(r, colourOf(box.backColor));
+    if (!coveredOpaquely(box))
+        painter.fillRect(r, colourOf(box.backColor));
     const platform::Picture& picture = pictureOf(box.picture);
     if (picture.isEmpty())
         return;
@@ -339,7 +388,7 @@ void SCRSV1::paintBox(QPainter& painter, const Box& box, const QRect& dirty)
     const QSize size(platform::twipsToPixels(picture.sizeTwips().width()),
         platform::twipsToPixels(picture.sizeTwips().height()));
     painter.save();
-    painter.setClipRect(r);
+    painter.setClipRect(r, Qt::IntersectClip);
     picture.paint(painter, QRectF(r.topLeft(), size));
     painter.restore();
 }
@@ -439,6 +488,7 @@ void SCRSV1::Form_Unload()
     MMControl1.send(QStringLiteral("close"));
     platform::ShowCursor(true);
     m_inhibit.release();
+    writeTicks();
     platform::terminateNow(0);
 }
 

@@ -75,7 +75,8 @@ private:
     void coverOtherScreens();
     Hit hitTest(QPoint pixel) const;
     const platform::Picture& pictureOf(const PictureRef& ref);
-    void paintBox(QPainter& painter, const Box& box, const QRect& dirty);
+    void paintBox(QPainter& painter, const Box& box, const QRegion& dirty);
+    bool coveredOpaquely(const Box& box);
     void repaintChanged(const LaneBoxes& before);
     void dropUnusedPictures();
 
