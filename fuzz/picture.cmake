@@ -10,6 +10,7 @@ set(TSUKIMI3_PICTURE_SOURCES
     ${PROJECT_SOURCE_DIR}/src/platform/picture/PictureCache.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/picture/WmfBitmaps.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/picture/WmfDrawing.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/picture/WmfObjects.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/picture/WmfPlayback.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/picture/WmfPlayer.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/picture/WmfRegions.cpp

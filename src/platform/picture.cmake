@@ -11,6 +11,7 @@ target_sources(platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/picture/PictureCache.h
     ${CMAKE_CURRENT_LIST_DIR}/picture/WmfBitmaps.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture/WmfDrawing.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture/WmfObjects.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture/WmfPlayback.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture/WmfPlayback.h
     ${CMAKE_CURRENT_LIST_DIR}/picture/WmfPlayer.cpp

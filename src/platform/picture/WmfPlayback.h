@@ -57,6 +57,13 @@ struct WmfRegion {
 };
 using WmfObject = std::variant<std::monostate, WmfPen, WmfBrush, WmfFont, WmfPalette, WmfRegion>;
 
+// The format's limit on the object table.
+inline constexpr std::size_t kMaxWmfObjects = 65535;
+
+// A COLORREF at p[at]: red, green, blue, and a high byte of 1 when the low
+// word indexes the selected palette.
+QColor wmfColor(ByteView p, qsizetype at, const QList<QRgb>& palette);
+
 // The parameters of a CreateRegion record.
 WmfRegion readWmfRegion(ByteView p);
 
