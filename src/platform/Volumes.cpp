@@ -71,17 +71,24 @@ bool inSystemFolder(std::string_view mountPoint)
         [&](std::string_view folder) { return isAtOrBelow(mountPoint, folder); });
 }
 
-// The rule: "/" always; otherwise, outside the system's folders, a file
+// The rule: "/" always; otherwise, outside the system's folders and for a
+// whole file system, a file
 // system on a block device (disks, partitions, removable media, disk images
 // through loop devices) except squashfs, which holds read-only packages
 // (snaps, app images) and no user files; a network file system; or a RAM disk
 // (tmpfs, ramfs). Whatever else is mounted (proc, sysfs, cgroup, overlay
 // layers, autofs triggers, FUSE helpers without a device) is no volume.
-bool isVolume(std::string_view mountPoint, std::string_view fsType, std::string_view source)
+bool isVolume(
+    std::string_view mountPoint, std::string_view root, std::string_view fsType, std::string_view source)
 {
     if (mountPoint == "/")
         return true;
     if (inSystemFolder(mountPoint))
+        return false;
+    // A part of a file system mounted again elsewhere (containers bind single
+    // files such as /etc/hosts so) is reached through the volume it is
+    // mounted in; a btrfs subvolume is a file system of its own to the user.
+    if (root != "/" && fsType != "btrfs")
         return false;
     if (startsWith(source, "/dev/"))
         return fsType != "squashfs";
@@ -102,7 +109,7 @@ QString displayNameOf(const std::string& mountPoint)
 std::vector<Volume> volumesFromMountInfo(std::string_view mountInfo)
 {
     // The last mount on a mount point hides the earlier ones.
-    std::map<std::string, Volume> byMountPoint;
+    std::map<std::string, std::pair<Volume, std::string>> byMountPoint; // with the mount's root
     std::size_t pos = 0;
     while (pos < mountInfo.size()) {
         const std::size_t end = std::min(mountInfo.find('\n', pos), mountInfo.size());
@@ -117,11 +124,13 @@ std::vector<Volume> volumesFromMountInfo(std::string_view mountInfo)
         v.source = unescape(dash[2]);
         if (v.mountPoint.empty() || v.mountPoint[0] != '/')
             continue;
-        byMountPoint[v.mountPoint] = std::move(v);
+        const std::string mountPoint = v.mountPoint;
+        byMountPoint[mountPoint] = { std::move(v), unescape(fields[3]) };
     }
     std::vector<Volume> volumes;
-    for (auto& [mountPoint, v] : byMountPoint) {
-        if (isVolume(v.mountPoint, v.fsType, v.source)) {
+    for (auto& [mountPoint, mount] : byMountPoint) {
+        auto& [v, root] = mount;
+        if (isVolume(v.mountPoint, root, v.fsType, v.source)) {
             v.displayName = displayNameOf(v.mountPoint);
             volumes.push_back(std::move(v));
         }

@@ -29,6 +29,9 @@ const char* const kMountInfo = R"(22 28 0:21 / /proc rw,relatime - proc proc rw
 51 28 0:51 / /srv rw - overlay overlay rw
 52 28 11:0 / /media/cdrom ro - iso9660 /dev/sr0 ro
 53 28 0:53 / /mnt/tab\011name rw - ext4 /dev/sdc1 rw
+54 28 254:0 /var/lib/docker/containers/abc/hosts /etc/hosts rw - ext4 /dev/vda rw
+55 28 254:0 /srv/exports/pics /mnt/pics rw - ext4 /dev/vda rw
+56 28 0:56 /@home /home2 rw - btrfs /dev/nvme0n1p3 rw,subvol=/@home
 )";
 
 std::vector<std::string> mountPoints(const std::vector<platform::Volume>& volumes)
@@ -42,8 +45,8 @@ std::vector<std::string> mountPoints(const std::vector<platform::Volume>& volume
 TEST(Volumes, KeepsFileSystemsAUserBrowses)
 {
     const auto volumes = platform::volumesFromMountInfo(kMountInfo);
-    const std::vector<std::string> expected { "/", "/home", "/media/cdrom", "/mnt/share", "/mnt/tab\tname",
-        "/run/media/kei/USB STICK", "/tmp" };
+    const std::vector<std::string> expected { "/", "/home", "/home2", "/media/cdrom", "/mnt/share",
+        "/mnt/tab\tname", "/run/media/kei/USB STICK", "/tmp" };
     EXPECT_EQ(mountPoints(volumes), expected);
 }
 
