@@ -23,6 +23,14 @@ void appendTexts(
 
 } // namespace
 
+void insertEntry(QListWidget& list, int row, const std::string& line)
+{
+    const QString text = QString::fromStdString(line);
+    list.insertItem(row, text);
+    if (text.toStdString() != line)
+        list.item(row)->setData(kLineBytesRole, QByteArray::fromStdString(line));
+}
+
 void appendEntries(QListWidget& list, const std::vector<std::string>& lines)
 {
     QStringList texts;

@@ -11,6 +11,9 @@
 
 namespace dialog {
 
+// Inserts one line at row (the search window registers files this way).
+void insertEntry(QListWidget& list, int row, const std::string& line);
+
 // Appends the lines to the list, in order, in one insertion.
 void appendEntries(QListWidget& list, const std::vector<std::string>& lines);
 

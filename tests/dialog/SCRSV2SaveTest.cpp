@@ -3,6 +3,7 @@
 // written is reported and the dialog stays open.
 
 #include "DialogFixture.h"
+#include "dialog/Entries.h"
 
 #include <QDate>
 #include <QMessageBox>
@@ -62,14 +63,22 @@ TEST_F(DialogTest, OkWritesWhatTheControlsHold)
 
 TEST_F(DialogTest, EntriesOfAnotherCodePageAreSavedUnchanged)
 {
-    // "画像" in Shift-JIS: no valid UTF-8.
-    const std::string sjis = "/p/\x89\xe6\x91\x9c.bmp";
-    writeSettings("[Bmp Data]\r\n" + sjis + "\r\n/p/b.bmp\r\n[Midi Wave Data]\r\n");
+    // "画像" and "音楽" in Shift-JIS: no valid UTF-8.
+    const std::string picture = "/p/\x89\xe6\x91\x9c.bmp";
+    const std::string music = "/m/\x89\xb9\x8a\x79.mid";
+    writeSettings("[Bmp Data]\r\n/p/a.bmp\r\n" + picture + "\r\n/p/b.bmp\r\n[Midi Wave Data]\r\n");
     auto& d = open();
+    // Read from the file, kept through a removal; registered from outside.
+    d.List1.setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
+    QTest::mouseClick(&d.Command4, Qt::LeftButton);
+    dialog::insertEntry(d.List2, 0, music);
+    dialog::insertEntry(d.List2, 0, "/m/plain.wav");
     QTest::mouseClick(&d.Command2, Qt::LeftButton);
     const auto bytes = settingsBytes();
     ASSERT_TRUE(bytes.has_value());
-    EXPECT_NE(bytes->find("[Bmp Data]\r\n" + sjis + "\r\n/p/b.bmp\r\n"), std::string::npos);
+    EXPECT_NE(bytes->find("[Bmp Data]\r\n/p/a.bmp\r\n" + picture + "\r\n[Midi Wave Data]\r\n/m/plain.wav\r\n"
+                  + music + "\r\n"),
+        std::string::npos);
 }
 
 TEST_F(DialogTest, CancelEndsWithoutTouchingTheFile)
