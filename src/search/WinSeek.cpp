@@ -4,13 +4,13 @@
 #include "search/WinSeek.h"
 
 #include "dialog/ControlTable.h"
+#include "dialog/Entries.h"
 #include "dialog/SCRSV2.h"
 #include "platform/Display.h"
 #include "platform/FileStore.h"
 #include "platform/Fonts.h"
 #include "search/Entries.h"
 
-#include <QByteArray>
 #include <QPalette>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -34,19 +34,6 @@ platform::Picture pictureAt(const std::string& path)
         return {};
     return platform::loadPictureFromBytes(
         QByteArrayView(bytes->data(), static_cast<qsizetype>(bytes->size())));
-}
-
-// The dialog's lists hold texts. Where the path is not valid UTF-8 the text
-// shows U+FFFD, and the entry also carries the exact bytes in the role the
-// dialog keeps an entry's own bytes in, so that they are saved unchanged.
-constexpr int kEntryBytesRole = Qt::UserRole + 1;
-
-void insertEntry(QListWidget& list, int k, const std::string& path)
-{
-    const QString text = textOf(path);
-    list.insertItem(k, text);
-    if (text.toUtf8().toStdString() != path)
-        list.item(k)->setData(kEntryBytesRole, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 }
 
 void setColour(QWidget& w, QPalette::ColorRole role, const QColor& colour)
@@ -238,7 +225,8 @@ void WinSeek::filList_DblClick()
 // The selected files go, in the file list's order, to the top of the
 // dialog's list; after each the dialog's entry 0 is selected, which counts
 // as a click on it. Folder and names are used as they are, not trimmed: on
-// this system blanks around a name are part of it.
+// this system blanks around a name are part of it. A path that is not valid
+// UTF-8 shows U+FFFD in the dialog's list; the entry keeps its bytes.
 void WinSeek::cmdSearch_Click()
 {
     int k = 0;
@@ -248,12 +236,12 @@ void WinSeek::cmdSearch_Click()
             continue;
         const std::string p = joinPath(filList.path(), filList.entryName(i));
         if (inMode(u"画像")) {
-            insertEntry(m_owner.List1, k, p);
+            dialog::insertEntry(m_owner.List1, k, p);
             m_owner.List1.setCurrentRow(0, QItemSelectionModel::Select);
             m_owner.List1_Click();
         }
         if (inMode(u"音楽")) {
-            insertEntry(m_owner.List2, k, p);
+            dialog::insertEntry(m_owner.List2, k, p);
             m_owner.List2.setCurrentRow(0, QItemSelectionModel::Select);
             m_owner.List2_Click();
         }
