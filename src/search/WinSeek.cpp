@@ -11,6 +11,7 @@
 #include "platform/Fonts.h"
 #include "search/Entries.h"
 
+#include <QByteArrayView>
 #include <QPalette>
 #include <QSignalBlocker>
 #include <QStringList>
