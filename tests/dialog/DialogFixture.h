@@ -78,21 +78,24 @@ private:
     std::function<void()> m_done;
 };
 
-// Each test starts without a settings file and with the ending recorded.
+// Each test starts without a settings file, in a settings folder of its
+// own (tests of other windows may run at the same time), and with the
+// ending recorded.
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
         ends.clear();
         platform::setTerminateHook([this](int status) { ends.push_back(status); });
-        std::remove(platform::settingsFilePath().c_str());
     }
     void TearDown() override
     {
         dialog.reset();
         platform::setTerminateHook({});
-        std::remove(platform::settingsFilePath().c_str());
+        qputenv("XDG_CONFIG_HOME", m_oldConfig);
     }
 
     static void writeSettings(const std::string& bytes)
@@ -131,6 +134,9 @@ protected:
     std::unique_ptr<dialog::SCRSV2> dialog;
     ScriptedDevice* device = nullptr;
     std::vector<int> ends; // statuses the program would have ended with
+
+private:
+    QByteArray m_oldConfig;
 };
 
 // Clicks a check box or an option button where its indicator is.

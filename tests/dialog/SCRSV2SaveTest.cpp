@@ -116,10 +116,6 @@ TEST_F(DialogTest, CloseBoxSavesNothing)
 // stays open, and once the folder is writable again ＯＫ saves.
 TEST_F(DialogTest, OkThatCannotWriteReportsAndStaysOpen)
 {
-    // A settings folder of the test's own, so that the test also runs as
-    // another user (the superuser writes into read-only folders).
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
     const std::filesystem::path file = platform::settingsFilePath();
     const std::filesystem::path folder = file.parent_path();
     const struct {
@@ -189,7 +185,6 @@ TEST_F(DialogTest, OkThatCannotWriteReportsAndStaysOpen)
         dialog.reset();
         std::remove(file.c_str());
     }
-    qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 } // namespace
