@@ -135,7 +135,9 @@ std::vector<Volume> volumesFromMountInfo(std::string_view mountInfo)
             volumes.push_back(std::move(v));
         }
     }
-    if (byMountPoint.find("/") == byMountPoint.end())
+    // "/" is always a drive, even where its own mount is not one by the rules
+    // above (a chroot or a container whose root is part of a file system).
+    if (volumes.empty() || volumes.front().mountPoint != "/")
         volumes.insert(volumes.begin(), Volume { "/", "", "", QStringLiteral("/") });
     // std::map keeps byte order, so "/" comes first and a volume precedes
     // the volumes mounted inside it.
