@@ -247,6 +247,9 @@ void SCRSV2::Show()
         Form_Load();
     }
     show();
+    // The keyboard works at once, with ＯＫ holding the focus, even where no
+    // window manager gives the new window the focus.
+    activateWindow();
 }
 
 void SCRSV2::Form_Load()

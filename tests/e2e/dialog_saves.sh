@@ -2,8 +2,8 @@
 # "/c" opens the settings dialog filled from the settings file. ＯＫ, clicked
 # where it stands, writes the file in the writer's order and ends the
 # program; キャンセル and the close box end it and leave the file exactly as
-# it was, or absent when there was none; ＯＫ without a file writes the
-# initial values. Screenshots of the dialog with and without a settings
+# it was, or absent when there was none; the keyboard alone reaches every
+# control in the tab order; ＯＫ without a file writes the initial values. Screenshots of the dialog with and without a settings
 # file go to the artifacts folder.
 set -u
 program=$1
@@ -114,7 +114,18 @@ without_date "$settings" | cmp -s - "$HOME/expected" || {
 }
 [ "$(sed -n 2p "$settings")" = "opDate=$(date +%Y/%m/%d)"$'\r' ] || fail "no date of today on line 2"
 
-# 4. Without a file: キャンセル and the close box leave none.
+# 4. The keyboard alone, in the tab order: the focus starts on ＯＫ; six Tabs
+# reach the speed (End: 100), five more the gradient (Space: off), three
+# more ＯＫ again (Space: save).
+cp "$HOME/prepared" "$settings"
+open_dialog
+xdotool key --delay 40 Tab Tab Tab Tab Tab Tab End Tab Tab Tab Tab Tab space Tab Tab Tab space
+expect_exit "ＯＫ from the keyboard"
+crlf "[Screen Option]" "opBackColor=16711680" "opBackColor2=0" "opSpeed=100" "opRandom=1" "opRmusic=2" \
+    "[Bmp Data]" "$HOME/red.bmp" "$HOME/blue.bmp" "[Midi Wave Data]" "$HOME/song.mid" >"$HOME/expected"
+without_date "$settings" | cmp -s - "$HOME/expected" || fail "the keyboard's ＯＫ wrote other lines"
+
+# 5. Without a file: キャンセル and the close box leave none.
 rm -f "$settings"
 open_dialog
 import -window "$win" "$artifacts/dialog_without_settings.png"
@@ -126,7 +137,7 @@ close_box
 expect_exit "close box without a file"
 [ -e "$settings" ] && fail "the close box created a settings file"
 
-# 5. ＯＫ right after opening without a file writes the initial values.
+# 6. ＯＫ right after opening without a file writes the initial values.
 rm -rf "$XDG_CONFIG_HOME/tsukimi3"
 open_dialog
 click_at $OK_X $OK_Y
