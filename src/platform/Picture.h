@@ -42,7 +42,8 @@ public:
     QSize sizePixels() const;
 
     // The decoded picture (a metafile rendered at sizePixels()); transparent
-    // where the box's background shows. Format ARGB32 or RGB32.
+    // where the box's background shows. Format RGB32 or ARGB32, and
+    // ARGB32_Premultiplied for a metafile.
     const QImage& image() const;
 
     // Draws the picture stretched into target (device pixels). A metafile is

@@ -165,7 +165,7 @@ const QImage& Metafile::rendering() const
             QPainter painter(&image);
             play(painter, QRectF(QPointF(0, 0), QSizeF(m_sizePixels)));
         }
-        m_rendering = image.convertToFormat(QImage::Format_ARGB32);
+        m_rendering = std::move(image);
     });
     return m_rendering;
 }

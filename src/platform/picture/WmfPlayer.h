@@ -44,7 +44,8 @@ public:
     // metafile does not paint is left as it was.
     void play(QPainter& painter, const QRectF& target) const;
 
-    // The metafile rendered once at sizePixels() on a transparent image.
+    // The metafile rendered once at sizePixels() on a transparent image
+    // (premultiplied ARGB, the quickest to draw).
     const QImage& rendering() const;
 
     qsizetype byteCost() const;

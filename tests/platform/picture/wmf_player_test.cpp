@@ -210,19 +210,12 @@ TEST(WmfPlayer, PaintStretchesTheDrawingIntoTheTarget)
     EXPECT_EQ(canvas.pixel(20, 280), W);
 
     // At its own size it paints what image() holds.
-    QImage natural(100, 100, QImage::Format_ARGB32);
+    QImage natural(100, 100, QImage::Format_ARGB32_Premultiplied);
     natural.fill(Qt::transparent);
     QPainter own(&natural);
     picture.paint(own, QRectF(0, 0, 100, 100));
     own.end();
-    int differing = 0;
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 100; ++x) {
-            const QRgb a = natural.pixel(x, y), b = picture.image().pixel(x, y);
-            differing += std::abs(qAlpha(a) - qAlpha(b)) > 1 || std::abs(qRed(a) - qRed(b)) > 1
-                || std::abs(qBlue(a) - qBlue(b)) > 1;
-        }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(natural, picture.image().convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 TEST(WmfPlayer, DrawsShiftJisTextInTheIpaFont)
