@@ -96,8 +96,11 @@ Picture loadPictureFromBytes(QByteArrayView bytes, QString* error)
 
 namespace {
 
-picture::CachedPicture decodeFile(const QString& fileName)
+picture::CachedPicture decodeFile(const QString& fileName, const std::optional<picture::FileStamp>& stamp)
 {
+    // Opening a pipe or a device could wait for ever; only plain files are read.
+    if (stamp && !stamp->regular)
+        return { {}, QStringLiteral("not a regular file") };
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return { {}, file.errorString() };
@@ -131,7 +134,7 @@ Picture loadPicture(const QString& fileName)
     if (stamp)
         entry = cache.find(fileName, *stamp);
     if (!entry) {
-        entry = decodeFile(fileName);
+        entry = decodeFile(fileName, stamp);
         if (stamp)
             cache.insert(fileName, *stamp, *entry);
     }

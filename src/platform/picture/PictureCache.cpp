@@ -14,7 +14,8 @@ std::optional<FileStamp> stampOf(const QString& path)
         return std::nullopt;
     return FileStamp { static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
         static_cast<std::int64_t>(st.st_size),
-        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec };
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+        S_ISREG(st.st_mode) };
 }
 
 PictureCache::PictureCache(qsizetype byteBudget, int maxEntries)

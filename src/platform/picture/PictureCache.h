@@ -23,6 +23,7 @@ struct FileStamp {
     std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::int64_t modifiedNs = 0;
+    bool regular = true; // a plain file, not a pipe, device or folder
     bool operator==(const FileStamp&) const = default;
 };
 

@@ -67,6 +67,20 @@ TEST(PictureLoader, EmptyNameAndMissingFile)
     EXPECT_NE(line.find(missing.toStdString()), std::string::npos);
 }
 
+TEST(PictureLoader, RefusesPipesAndFoldersWithoutWaiting)
+{
+    application();
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.bmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : { pipe, dir.path() }) {
+        SCOPED_TRACE(path.toStdString());
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(platform::loadPicture(path).isEmpty()); // opening the pipe would wait for a writer
+        EXPECT_EQ(complaintLines(testing::internal::GetCapturedStderr()), 1);
+    }
+}
+
 TEST(PictureLoader, TellsTheFormatByContentNotByName)
 {
     application();
