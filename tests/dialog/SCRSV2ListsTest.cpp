@@ -2,10 +2,10 @@
 // entries, the colour dialog, the speed display and the search window.
 
 #include "DialogFixture.h"
+#include "platform/Volumes.h"
 #include "search/WinSeek.h"
 
 #include <QColorDialog>
-#include <QStorageInfo>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -257,7 +257,11 @@ std::vector<search::WinSeek*> searchWindows()
 TEST_F(DialogTest, AnOpenSearchWindowComesForwardAndKeepsItsMode)
 {
     auto& d = open();
-    const QString drive = QStorageInfo(QDir::currentPath()).rootPath();
+    // The drive is the mounted volume that holds the current folder.
+    const auto volumes = platform::listVolumes();
+    const int holding = platform::volumeHolding(volumes, QDir::currentPath().toStdString());
+    ASSERT_GE(holding, 0);
+    const QString drive = QString::fromStdString(volumes[static_cast<std::size_t>(holding)].mountPoint);
     QTest::mouseClick(&d.Command11, Qt::LeftButton);
     EXPECT_EQ(d.Label2.text(), QStringLiteral("音楽(MIDI.WAV)"));
     const auto first = searchWindows();

@@ -133,6 +133,19 @@ TEST_F(MusicPreview, StopStopsClosesAndUnlocksAtOnce)
     EXPECT_EQ(lock(d), idle);
 }
 
+TEST_F(MusicPreview, OkDuringThePreviewSavesAndEnds)
+{
+    auto& d = openWithMusic();
+    test(d, false);
+    ASSERT_EQ(lock(d), playing);
+    QTest::mouseClick(&d.Command2, Qt::LeftButton);
+    EXPECT_EQ(ends, std::vector<int> { 0 });
+    const auto bytes = settingsBytes();
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_NE(bytes->find("[Midi Wave Data]\r\n/m/song.mid\r\n/m/bell.wav\r\n"), std::string::npos)
+        << "the locked list is saved whole";
+}
+
 TEST_F(MusicPreview, FailedOpenShowsNameAndReasonAndChangesNothing)
 {
     auto& d = openWithMusic("/m/<b>x</b>.mid\r\n");
