@@ -3,6 +3,7 @@
 
 #include "WinSeekFixture.h"
 #include "platform/Display.h"
+#include "platform/Volumes.h"
 #include "search/Entries.h"
 
 #include <QApplication>
@@ -98,7 +99,14 @@ TEST_F(WinSeekTest, FolderListShowsThePathAndTheSubfoldersAndFollowsDoubleClicks
 {
     search::WinSeek& w = open(true);
     openFolder(root);
-    const int pathRows = static_cast<int>(std::count(root.begin(), root.end(), '/')) + 1;
+    // The path's rows run from the root of the drive that holds it: one for
+    // the drive's root, one for each folder below it.
+    const auto volumes = platform::listVolumes();
+    const int holding = platform::volumeHolding(volumes, root);
+    ASSERT_GE(holding, 0);
+    const std::string& mountPoint = volumes[static_cast<std::size_t>(holding)].mountPoint;
+    const std::string below = mountPoint == "/" ? root : root.substr(mountPoint.size());
+    const int pathRows = static_cast<int>(std::count(below.begin(), below.end(), '/')) + 1;
     const auto rows = textsOf(w.dirList);
     ASSERT_EQ(static_cast<int>(rows.size()), pathRows + 2);
     EXPECT_EQ(rows[static_cast<std::size_t>(pathRows)].trimmed(), QStringLiteral("empty"));
@@ -109,8 +117,8 @@ TEST_F(WinSeekTest, FolderListShowsThePathAndTheSubfoldersAndFollowsDoubleClicks
     EXPECT_EQ(w.Label4.text(), QString::fromStdString(pics));
     doubleClick(w.dirList, rowOf(w.dirList, QStringLiteral("sub")));
     EXPECT_EQ(textsOf(w.filList), std::vector<QString> { QStringLiteral("s.bmp") });
-    doubleClick(w.dirList, 0); // the root row
-    EXPECT_EQ(w.dirList.path(), "/");
+    doubleClick(w.dirList, 0); // the drive's root row
+    EXPECT_EQ(w.dirList.path(), mountPoint);
 }
 
 TEST_F(WinSeekTest, LosingTheFocusOpensTheHighlightedFolder)
