@@ -159,10 +159,12 @@ SCRSV2::SCRSV2(std::unique_ptr<MusicDevice> device)
 {
     setObjectName(QStringLiteral("SCRSV2"));
     setWindowIcon(resources::windowIcon());
-    // The slowest show still moves: at 0 nothing would move and the first
-    // two pictures would stay on the screen for good. An arrow moves the
-    // value by 1, the trough by a tenth of the range; the keyboard's arrows
-    // move it the way they point, as the arrow buttons do (scrollByKey).
+    // From 0, the scroll bar's own lower bound: a saved file may hold
+    // "opSpeed=0" (the show then stands still), and a bound above it would
+    // stop the reading there and lose every list entry after it at the next
+    // ＯＫ. An arrow moves the value by 1, the trough by a tenth of the
+    // range; the keyboard's arrows move it the way they point, as the arrow
+    // buttons do (scrollByKey).
     HScroll1.setRange(kSpeedMin, kSpeedMax);
     HScroll1.setSingleStep(1);
     HScroll1.setPageStep(10);

@@ -85,7 +85,7 @@ public:
     QColorDialog CMD1 { this };
 
     // HScroll1's range; the settings reader refuses speeds outside it.
-    static constexpr int kSpeedMin = 1;
+    static constexpr int kSpeedMin = 0;
     static constexpr int kSpeedMax = 100;
 
 protected:

@@ -211,10 +211,10 @@ TEST_F(DialogTest, ReadingStopsAtABadValue)
     } rows[] = {
         { "speed above the range stops before the lists", "opSpeed=9999\r\n[Bmp Data]\r\n/p/a.bmp\r\n", 50,
             {}, 0, true },
-        { "speed 0 lies below the range", "[Bmp Data]\r\n/p/a.bmp\r\nopSpeed=0\r\n/p/b.bmp\r\n", 50, {}, 1,
+        { "speed -1 lies below the range", "[Bmp Data]\r\n/p/a.bmp\r\nopSpeed=-1\r\n/p/b.bmp\r\n", 50, {}, 1,
             true },
         { "the upper bound itself", "opSpeed=100\r\n/p/a.bmp\r\n", 100, QStringLiteral("100"), 1, true },
-        { "the lower bound itself", " opSpeed=1 \r\n/p/a.bmp\r\n", 1, QStringLiteral("1"), 1, true },
+        { "the lower bound itself", " opSpeed=0 \r\n/p/a.bmp\r\n", 0, QStringLiteral("0"), 1, true },
         { "a music mode that is no digit of the three", "opRmusic=7\r\n/p/a.bmp\r\n", 50, {}, 1, true },
         { "speed 50 still shows in Label1", "opSpeed=50\r\n", 50, QStringLiteral("50"), 0, true },
     };

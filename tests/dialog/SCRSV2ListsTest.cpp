@@ -224,7 +224,7 @@ TEST_F(DialogTest, KeysMoveTheSpeedTheWayTheyPoint)
         { Qt::Key_Up, 49 },
         { Qt::Key_PageDown, 60 },
         { Qt::Key_PageUp, 40 },
-        { Qt::Key_Home, 1 },
+        { Qt::Key_Home, 0 },
         { Qt::Key_End, 100 },
     };
     auto& d = open();
