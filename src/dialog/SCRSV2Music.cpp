@@ -2,7 +2,7 @@
 // List2 on MMControl1, "ストップ" stops it; while it plays the music list
 // and its buttons are locked.
 
-#include "dialog/MessageBox.h"
+#include "platform/MessageBox.h"
 #include "dialog/SCRSV2.h"
 
 #include <QFocusEvent>
@@ -26,7 +26,7 @@ void SCRSV2::Command8_Click()
         MMControl1.setDeviceType(QStringLiteral("Sequencer"));
     MMControl1.send(QStringLiteral("open"));
     if (MMControl1.error() != 0) {
-        messageBox(this, f + MMControl1.errorMessage());
+        platform::messageBox(this, f + MMControl1.errorMessage());
         return;
     }
     MMControl1.setNotify(true);
@@ -35,7 +35,7 @@ void SCRSV2::Command8_Click()
         const QString text = f + MMControl1.errorMessage();
         // Left open, the device would refuse the next "テスト" as busy.
         MMControl1.send(QStringLiteral("close"));
-        messageBox(this, text);
+        platform::messageBox(this, text);
         return;
     }
     // The focus goes with the one button left to press.

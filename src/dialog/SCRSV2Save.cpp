@@ -2,9 +2,9 @@
 // settings file and ends the program, キャンセル ends it without saving.
 
 #include "dialog/Entries.h"
-#include "dialog/MessageBox.h"
 #include "dialog/SCRSV2.h"
 #include "platform/FileStore.h"
+#include "platform/MessageBox.h"
 #include "platform/Terminate.h"
 #include "settings/SettingsFile.h"
 
@@ -32,7 +32,8 @@ void SCRSV2::Command2_Click()
     const std::string path = platform::settingsFilePath();
     std::string error;
     if (!platform::writeFileAtomically(path, bytes, error)) {
-        messageBox(this, QString::fromStdString(path) + QLatin1Char('\n') + QString::fromStdString(error));
+        platform::messageBox(
+            this, QString::fromStdString(path) + QLatin1Char('\n') + QString::fromStdString(error));
         return;
     }
     platform::terminateNow(0);
