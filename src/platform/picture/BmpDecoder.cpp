@@ -5,7 +5,11 @@
 
 #include "picture/BmpRle.h"
 
+#include <algorithm>
 #include <bit>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace platform::picture {
 
@@ -15,6 +19,9 @@ constexpr std::uint32_t kRgb = 0;
 constexpr std::uint32_t kRle8 = 1;
 constexpr std::uint32_t kRle4 = 2;
 constexpr std::uint32_t kBitFields = 3;
+// Pictures of more than this many pixels per thread are decoded in parallel.
+constexpr std::int64_t kPixelsPerThread = 1 << 20;
+constexpr int kMaxThreads = 8;
 
 DecodeResult failure(QString why)
 {
@@ -243,23 +250,55 @@ DecodeResult decodeUncompressed(const DibLayout& layout, ByteView bits)
         Channel(layout.masks[2]), Channel(layout.masks[3]) };
     const bool plain32 = layout.bitCount == 32 && !alpha && layout.masks[0] == 0xFF0000
         && layout.masks[1] == 0xFF00 && layout.masks[2] == 0xFF;
-    bool badIndex = false;
-    for (int y = 0; y < layout.height; ++y) {
-        const std::uint8_t* row = bits.data() + stride * y;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(layout.topDown ? y : layout.height - 1 - y));
-        if (layout.bitCount <= 8) {
-            decodeIndexed(layout, row, out, badIndex);
-        } else if (layout.bitCount == 24) {
-            decodeRgb24(layout.width, row, out);
-        } else if (plain32) {
-            for (int x = 0; x < layout.width; ++x)
-                out[x] = 0xFF000000u
-                    | (std::uint32_t { row[4 * x] } | (std::uint32_t { row[4 * x + 1] } << 8)
-                        | (std::uint32_t { row[4 * x + 2] } << 16));
-        } else {
-            decodeMasked(layout, channels, row, out);
+    // Rows are independent: a large picture is decoded by several threads,
+    // which keeps a photograph's decode near the time it takes to read it.
+    // Row addresses are taken here once: QImage::scanLine() is not safe to
+    // call from several threads.
+    uchar* const base = image.bits();
+    const qsizetype lineBytes = image.bytesPerLine();
+    const auto decodeRows = [&](int from, int to, bool& badIndex) {
+        for (int y = from; y < to; ++y) {
+            const std::uint8_t* row = bits.data() + stride * y;
+            auto* out
+                = reinterpret_cast<QRgb*>(base + lineBytes * (layout.topDown ? y : layout.height - 1 - y));
+            if (layout.bitCount <= 8) {
+                decodeIndexed(layout, row, out, badIndex);
+            } else if (layout.bitCount == 24) {
+                decodeRgb24(layout.width, row, out);
+            } else if (plain32) {
+                for (int x = 0; x < layout.width; ++x)
+                    out[x] = 0xFF000000u
+                        | (std::uint32_t { row[4 * x] } | (std::uint32_t { row[4 * x + 1] } << 8)
+                            | (std::uint32_t { row[4 * x + 2] } << 16));
+            } else {
+                decodeMasked(layout, channels, row, out);
+            }
         }
+    };
+    const std::int64_t pixels = std::int64_t { layout.width } * layout.height;
+    const int threads = static_cast<int>(std::clamp<std::int64_t>(
+        std::min<std::int64_t>(pixels / kPixelsPerThread, std::thread::hardware_concurrency()), 1,
+        std::min(kMaxThreads, layout.height)));
+    std::vector<char> bad(static_cast<std::size_t>(threads), 0);
+    {
+        std::vector<std::jthread> workers;
+        for (int t = 1; t < threads; ++t) {
+            const auto chunk = [&, t] {
+                bool flag = false;
+                decodeRows(layout.height * t / threads, layout.height * (t + 1) / threads, flag);
+                bad[static_cast<std::size_t>(t)] = flag;
+            };
+            try {
+                workers.emplace_back(chunk);
+            } catch (const std::system_error&) {
+                chunk(); // no thread to be had: this one does the rows
+            }
+        }
+        bool flag = false;
+        decodeRows(0, layout.height / threads, flag);
+        bad[0] = flag;
     }
+    const bool badIndex = std::find(bad.begin(), bad.end(), 1) != bad.end();
     if (badIndex)
         return failure(QStringLiteral("pixel index beyond the palette"));
     return { std::move(image), QString() };

@@ -205,3 +205,25 @@ TEST(BmpDecoder, LoadsTheLargestAllowedPicture)
     EXPECT_EQ(picture.image().pixel(16383, 0), G);
     EXPECT_EQ(picture.image().pixel(0, 16383), R);
 }
+
+TEST(BmpDecoder, LargePictureDecodedInPartsKeepsEveryRowInPlace)
+{
+    // 2048 x 2048 at 24 bits: large enough to be decoded by several threads.
+    // Each row's first pixel carries the row number (stored bottom first).
+    constexpr int side = 2048;
+    const QByteArray head = infoHeader(side, side, 24);
+    QByteArray pixels(qsizetype { side } * 3 * side, '\0');
+    for (int stored = 0; stored < side; ++stored) {
+        char* px = pixels.data() + qsizetype { stored } * 3 * side;
+        px[0] = static_cast<char>(stored & 0xFF); // blue: low byte
+        px[1] = static_cast<char>(stored >> 8); // green: high byte
+    }
+    const platform::Picture picture = decode(bmpFile(head + pixels, head.size()));
+    ASSERT_EQ(picture.sizePixels(), QSize(side, side));
+    int misplaced = 0;
+    for (int y = 0; y < side; ++y) {
+        const QRgb px = picture.image().pixel(0, y);
+        misplaced += qBlue(px) + 256 * qGreen(px) != side - 1 - y;
+    }
+    EXPECT_EQ(misplaced, 0);
+}
