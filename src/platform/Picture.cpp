@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QTransform>
 #include <cstdio>
+#include <new>
 
 namespace platform {
 
@@ -69,7 +70,9 @@ qsizetype Picture::byteCost() const
     return m_metafile ? m_metafile->byteCost() : m_image.sizeInBytes();
 }
 
-Picture loadPictureFromBytes(QByteArrayView bytes, QString* error)
+namespace {
+
+Picture decodeBytes(QByteArrayView bytes, QString* error)
 {
     const picture::ByteView file(bytes);
     if (picture::looksLikeMetafile(file)) {
@@ -92,6 +95,19 @@ Picture loadPictureFromBytes(QByteArrayView bytes, QString* error)
         return {};
     }
     return Picture(std::move(result.image));
+}
+
+} // namespace
+
+Picture loadPictureFromBytes(QByteArrayView bytes, QString* error)
+{
+    try {
+        return decodeBytes(bytes, error);
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = QStringLiteral("out of memory");
+        return {};
+    }
 }
 
 namespace {
@@ -117,9 +133,13 @@ picture::CachedPicture decodeFile(const QString& fileName, const std::optional<p
         file.unmap(const_cast<uchar*>(mapped));
         return { std::move(picture), error };
     }
-    const QByteArray bytes = file.read(kMaxFileBytes);
-    Picture picture = loadPictureFromBytes(bytes, &error);
-    return { std::move(picture), error };
+    try {
+        const QByteArray bytes = file.read(kMaxFileBytes);
+        Picture picture = loadPictureFromBytes(bytes, &error);
+        return { std::move(picture), error };
+    } catch (const std::bad_alloc&) {
+        return { {}, QStringLiteral("out of memory") };
+    }
 }
 
 } // namespace
