@@ -1,7 +1,6 @@
 // GoogleTest inside a QApplication, for tests of windows and widgets.
 
 #include <QApplication>
-
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)

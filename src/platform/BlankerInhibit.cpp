@@ -5,7 +5,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QFileInfo>
-
 #include <cstdlib>
 
 namespace platform {
@@ -24,15 +23,15 @@ bool sessionBusAvailable()
     if (address && *address)
         return true;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return runtime && *runtime && QFileInfo(QString::fromLocal8Bit(runtime) + QStringLiteral("/bus")).exists();
+    return runtime && *runtime
+        && QFileInfo(QString::fromLocal8Bit(runtime) + QStringLiteral("/bus")).exists();
 }
 
 } // namespace
 
 BlankerInhibit::BlankerInhibit(QObject* parent)
     : QObject(parent)
-{
-}
+{ }
 
 void BlankerInhibit::inhibit()
 {
@@ -42,14 +41,15 @@ void BlankerInhibit::inhibit()
     if (!bus.isConnected())
         return;
     m_wanted = true;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
     call << QStringLiteral("TSUKIMI3") << QStringLiteral("ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ is showing");
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         QDBusPendingReply<unsigned int> reply = *w;
         w->deleteLater();
         if (reply.isError())
-            return;  // no such service: the desktop has no blanker to hold off
+            return; // no such service: the desktop has no blanker to hold off
         m_cookie = reply.value();
         if (!m_wanted)
             release();
@@ -61,7 +61,8 @@ void BlankerInhibit::release()
     m_wanted = false;
     if (m_cookie == 0)
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("UnInhibit"));
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("UnInhibit"));
     call << m_cookie;
     m_cookie = 0;
     QDBusConnection::sessionBus().call(call, QDBus::Block, 500);

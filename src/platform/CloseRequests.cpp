@@ -1,7 +1,6 @@
 #include "platform/CloseRequests.h"
 
 #include <QSocketNotifier>
-
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -31,7 +30,7 @@ CloseRequests::CloseRequests(QObject* parent)
         return;
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &CloseRequests::readPipe);
-    struct sigaction sa {};
+    struct sigaction sa { };
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -41,7 +40,7 @@ CloseRequests::CloseRequests(QObject* parent)
 
 CloseRequests::~CloseRequests()
 {
-    struct sigaction sa {};
+    struct sigaction sa { };
     sa.sa_handler = SIG_DFL;
     for (int s : { SIGTERM, SIGHUP, SIGINT })
         ::sigaction(s, &sa, nullptr);

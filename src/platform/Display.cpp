@@ -6,12 +6,14 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
-
 #include <cmath>
 
 namespace platform {
 
-int twipsToPixels(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+int twipsToPixels(double twips)
+{
+    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
+}
 
 QRect twipsToPixels(double L, double T, double W, double H)
 {

@@ -12,7 +12,7 @@ namespace platform {
 std::string instanceLockPath()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat st {};
+    struct stat st { };
     if (runtime && runtime[0] == '/' && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
         return std::string(runtime) + "/tsukimi3.lock";
     const char* tmp = std::getenv("TMPDIR");

@@ -6,7 +6,8 @@ namespace platform {
 
 void messageBox(QWidget* parent, const QString& text, bool aboveEverything)
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ"), QString(), QMessageBox::Ok, parent);
+    QMessageBox box(
+        QMessageBox::NoIcon, QStringLiteral("ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ"), QString(), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     if (aboveEverything)

@@ -7,12 +7,10 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
-
-#include <xcb/xcb.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace platform {
 
@@ -45,8 +43,7 @@ class ShowHost::Watcher : public QAbstractNativeEventFilter {
 public:
     explicit Watcher(ShowHost& host)
         : m_host(host)
-    {
-    }
+    { }
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         if (type != "xcb_generic_event_t")
@@ -84,7 +81,8 @@ ShowHost::ShowHost()
     if (!id || !c)
         return;
     xcb_generic_error_t* error = nullptr;
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_drawable_t>(*id)), &error);
+    xcb_get_geometry_reply_t* geometry
+        = xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_drawable_t>(*id)), &error);
     if (!geometry) {
         std::free(error);
         return;
@@ -108,7 +106,10 @@ ShowHost::~ShowHost()
         QCoreApplication::instance()->removeNativeEventFilter(m_watcher.get());
 }
 
-QRect ShowHost::area() const { return m_host ? m_hostArea : primaryScreenGeometry(); }
+QRect ShowHost::area() const
+{
+    return m_host ? m_hostArea : primaryScreenGeometry();
+}
 
 Qt::WindowFlags ShowHost::windowFlags() const
 {

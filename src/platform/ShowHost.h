@@ -8,7 +8,6 @@
 
 #include <QObject>
 #include <QRect>
-
 #include <memory>
 #include <optional>
 

@@ -13,9 +13,15 @@ std::function<void(int)> g_hook;
 std::vector<std::function<void()>> g_steps;
 } // namespace
 
-void setTerminateHook(std::function<void(int)> hook) { g_hook = std::move(hook); }
+void setTerminateHook(std::function<void(int)> hook)
+{
+    g_hook = std::move(hook);
+}
 
-void atTerminate(std::function<void()> step) { g_steps.push_back(std::move(step)); }
+void atTerminate(std::function<void()> step)
+{
+    g_steps.push_back(std::move(step));
+}
 
 void terminateNow(int status)
 {

@@ -104,6 +104,9 @@ bool writeMusicCells(Stage& stage, const LoadValues& values)
     return valueOf(stage.Label6) != 0;
 }
 
-void parkFocusBox(Stage& stage, Env& env) { stage.picfocus.T = env.SH() + 10; }
+void parkFocusBox(Stage& stage, Env& env)
+{
+    stage.picfocus.T = env.SH() + 10;
+}
 
 } // namespace show

@@ -13,10 +13,10 @@ namespace show {
 
 // What the load keeps from the settings file only while it runs.
 struct LoadValues {
-    std::string gradientFlag;  // "1" draws the gradient
+    std::string gradientFlag; // "1" draws the gradient
     std::uint32_t backColor = 0;
-    std::string orderFlag;     // "1", "0", or empty when the file had no order line
-    std::string musicMode;     // "0", "1", "2", or empty
+    std::string orderFlag; // "1", "0", or empty when the file had no order line
+    std::string musicMode; // "0", "1", "2", or empty
 };
 
 // Fills the lists and applies the two keys that act at once (background

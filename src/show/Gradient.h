@@ -10,7 +10,7 @@
 namespace show {
 
 struct Band {
-    int top = 0;  // twips; the band covers top .. top + 100
+    int top = 0; // twips; the band covers top .. top + 100
     int red = 0, green = 0, blue = 0;
     bool operator==(const Band&) const = default;
 };

@@ -9,7 +9,10 @@
 
 namespace show {
 
-std::string_view trimmed(std::string_view text) { return settings::trimmedOfSpaces(text); }
+std::string_view trimmed(std::string_view text)
+{
+    return settings::trimmedOfSpaces(text);
+}
 
 std::optional<double> numberOf(std::string_view text)
 {
@@ -55,8 +58,14 @@ std::optional<double> numberOf(std::string_view text)
     return v;
 }
 
-double Int(double x) { return std::floor(x); }
+double Int(double x)
+{
+    return std::floor(x);
+}
 
-std::string decimal(long long value) { return std::to_string(value); }
+std::string decimal(long long value)
+{
+    return std::to_string(value);
+}
 
 } // namespace show

@@ -17,7 +17,10 @@ std::string_view trimmed(std::string_view text);
 std::optional<double> numberOf(std::string_view text);
 
 // The numeric value of a text; a text that is no number counts as 0.
-inline double valueOf(std::string_view text) { return numberOf(text).value_or(0.0); }
+inline double valueOf(std::string_view text)
+{
+    return numberOf(text).value_or(0.0);
+}
 
 // Largest whole number not greater than x.
 double Int(double x);

@@ -1,10 +1,10 @@
 #include "show/SCRSV1.h"
 
 #include "platform/Display.h"
-#include "resources/Icons.h"
 #include "platform/FileStore.h"
 #include "platform/MessageBox.h"
 #include "platform/Terminate.h"
+#include "resources/Icons.h"
 #include "settings/SettingsFile.h"
 #include "show/Gradient.h"
 
@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
-
 #include <chrono>
 #include <cstdio>
 
@@ -33,7 +32,10 @@ QColor colourOf(std::uint32_t value)
         static_cast<int>((value >> 16) & 0xFF));
 }
 
-QRect pixelsOf(const Box& b) { return platform::twipsToPixels(b.L, b.T, b.W, b.H); }
+QRect pixelsOf(const Box& b)
+{
+    return platform::twipsToPixels(b.L, b.T, b.W, b.H);
+}
 
 #ifdef TSUKIMI3_BENCH_TICKS
 // Benchmark builds only: the time of every tick of both timers, written to
@@ -42,7 +44,8 @@ std::vector<std::pair<int, long long>> g_ticks;
 void recordTick(int timer)
 {
     g_ticks.emplace_back(timer,
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now().time_since_epoch())
             .count());
 }
 void writeTicks()
@@ -77,7 +80,8 @@ public:
     void reseed() override
     {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
-        m_generator.seed(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count())
+        m_generator.seed(
+            static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count())
             ^ (++m_reseeds * 0x9E3779B97F4A7C15ull));
     }
 
@@ -130,8 +134,8 @@ SCRSV1::SCRSV1()
     Timer1.setInterval(firstLane().intervalMs);
     Timer2.setTimerType(Qt::PreciseTimer);
     Timer2.setInterval(secondLane().intervalMs);
-    m_music = std::make_unique<MusicPlayer>(m_stage, m_musicDevice, *m_env,
-        [this](const std::string& text) { showMessage(text); });
+    m_music = std::make_unique<MusicPlayer>(
+        m_stage, m_musicDevice, *m_env, [this](const std::string& text) { showMessage(text); });
     connectHandlers();
     Timer1.start();
     Timer2.start();
@@ -273,7 +277,10 @@ void SCRSV1::Form_Load()
     }
 }
 
-void SCRSV1::MMControl1_Done() { m_music->done(); }
+void SCRSV1::MMControl1_Done()
+{
+    m_music->done();
+}
 
 // A failed piece is told in a message box over the show; the show goes on
 // while it is up. The box stands above the show window, and the keyboard is
@@ -303,7 +310,8 @@ void SCRSV1::drawGradient(const LoadValues& values)
     QPainter painter(&m_surface);
     const double sw = m_env->SW();
     for (const Band& band : gradientBands(static_cast<std::int32_t>(values.backColor), m_env->SH())) {
-        const QColor c(std::clamp(band.red, 0, 255), std::clamp(band.green, 0, 255), std::clamp(band.blue, 0, 255));
+        const QColor c(
+            std::clamp(band.red, 0, 255), std::clamp(band.green, 0, 255), std::clamp(band.blue, 0, 255));
         painter.fillRect(platform::twipsToPixels(0, band.top, sw, 100), c);
     }
 }
@@ -346,8 +354,8 @@ void SCRSV1::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRegion& dirty = event->region();
-    const Box* boxes[] = { &m_stage.picdisplay, &m_stage.picdisplay2, &m_stage.pic1, &m_stage.pic2, &m_stage.pic3,
-        &m_stage.pic4 };
+    const Box* boxes[] = { &m_stage.picdisplay, &m_stage.picdisplay2, &m_stage.pic1, &m_stage.pic2,
+        &m_stage.pic3, &m_stage.pic4 };
     // The retained image is copied back only where no opaque picture will
     // cover it anyway.
     QRegion background = dirty;
@@ -369,7 +377,8 @@ bool SCRSV1::coveredOpaquely(const Box& box)
     if (picture.isEmpty() || picture.image().hasAlphaChannel())
         return false;
     const QRect r = pixelsOf(box);
-    return !r.isEmpty() && picture.sizePixels().width() >= r.width() && picture.sizePixels().height() >= r.height()
+    return !r.isEmpty() && picture.sizePixels().width() >= r.width()
+        && picture.sizePixels().height() >= r.height()
         && picture.sizeTwips() == picture.sizePixels() * platform::kTwipsPerPixel;
 }
 
@@ -429,15 +438,27 @@ void SCRSV1::mousePressEvent(QMouseEvent* event)
     }
 }
 
-void SCRSV1::mouseMoveEvent(QMouseEvent* event) { surfaceMouseMove(event->position().toPoint()); }
+void SCRSV1::mouseMoveEvent(QMouseEvent* event)
+{
+    surfaceMouseMove(event->position().toPoint());
+}
 
 // The window system reports the pointer when the window appears under it;
 // that report counts as the first mouse move.
-void SCRSV1::enterEvent(QEnterEvent* event) { surfaceMouseMove(event->position().toPoint()); }
+void SCRSV1::enterEvent(QEnterEvent* event)
+{
+    surfaceMouseMove(event->position().toPoint());
+}
 
-void SCRSV1::keyPressEvent(QKeyEvent*) { anyKeyDown(); }
+void SCRSV1::keyPressEvent(QKeyEvent*)
+{
+    anyKeyDown();
+}
 
-void SCRSV1::surfaceClick() { Form_Click(); }
+void SCRSV1::surfaceClick()
+{
+    Form_Click();
+}
 
 // A cover has no boxes: every report over it counts, in the show window's
 // coordinates, so one rule spans all screens.
@@ -455,12 +476,27 @@ void SCRSV1::surfaceMouseMove(QPoint pixel)
 }
 
 // Every key reaches the focus box, Shift, Ctrl and Alt alone included.
-void SCRSV1::anyKeyDown() { picfocus_KeyDown(); }
+void SCRSV1::anyKeyDown()
+{
+    picfocus_KeyDown();
+}
 
-void SCRSV1::Form_Click() { close(); }
-void SCRSV1::picdisplay_Click() { close(); }
-void SCRSV1::picdisplay2_Click() { close(); }
-void SCRSV1::picfocus_KeyDown() { close(); }
+void SCRSV1::Form_Click()
+{
+    close();
+}
+void SCRSV1::picdisplay_Click()
+{
+    close();
+}
+void SCRSV1::picdisplay2_Click()
+{
+    close();
+}
+void SCRSV1::picfocus_KeyDown()
+{
+    close();
+}
 
 void SCRSV1::Form_MouseMove(float X, float Y)
 {

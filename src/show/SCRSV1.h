@@ -16,7 +16,6 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
-
 #include <array>
 #include <memory>
 #include <random>
@@ -80,12 +79,12 @@ private:
     void repaintChanged(const LaneBoxes& before);
     void dropUnusedPictures();
 
-    platform::ShowHost m_host;  // where the show is drawn
+    platform::ShowHost m_host; // where the show is drawn
     platform::BlankerInhibit m_inhibit;
     Stage m_stage;
-    QTimer Timer1;  // the first lane, 50 ms
-    QTimer Timer2;  // the second lane, 30 ms
-    platform::MciDevice MMControl1;  // the background music
+    QTimer Timer1; // the first lane, 50 ms
+    QTimer Timer2; // the second lane, 30 ms
+    platform::MciDevice MMControl1; // the background music
     MciMusicDevice m_musicDevice { MMControl1 };
     std::unique_ptr<MusicPlayer> m_music;
     std::unique_ptr<Env> m_env;
@@ -96,10 +95,10 @@ private:
     float m_firstY = 0;
     short m_seen = 0;
 
-    QImage m_surface;  // retained drawing: background and gradient
+    QImage m_surface; // retained drawing: background and gradient
     std::array<platform::Picture, kPoolSize> Picture1;
     std::array<platform::Picture, kPoolSize> Picture2;
-    std::unordered_map<std::string, platform::Picture> m_pictures;  // loaded files by name
+    std::unordered_map<std::string, platform::Picture> m_pictures; // loaded files by name
     std::vector<std::unique_ptr<QWidget>> m_covers;
 };
 

@@ -17,8 +17,8 @@ namespace show {
 struct PictureRef {
     enum class Source { Empty, File, Picture1, Picture2 };
     Source source = Source::Empty;
-    std::string file;  // Source::File only
-    int member = 0;    // Source::Picture1 / Picture2 only, 0..7
+    std::string file; // Source::File only
+    int member = 0; // Source::Picture1 / Picture2 only, 0..7
 
     static PictureRef empty() { return {}; }
     static PictureRef fromFile(std::string name) { return { Source::File, std::move(name), 0 }; }
@@ -30,7 +30,7 @@ struct PictureRef {
 struct Box {
     double L = 0, T = 0, W = 0, H = 0;
     PictureRef picture;
-    std::uint32_t backColor = 0;  // 00BBGGRR
+    std::uint32_t backColor = 0; // 00BBGGRR
 };
 
 // Icon boxes are 480 x 480 twips: the 32 x 32 pixel icons of the pools.
@@ -47,16 +47,16 @@ struct Stage {
     Box pic4 { 8160, 2160, kIconTwips, kIconTwips, {}, 0 };
     Box picfocus { 120, 6840, 495, 375, {}, 0 };
 
-    std::vector<std::string> List1;  // picture files, in file order
-    std::vector<std::string> List2;  // music files, in file order
+    std::vector<std::string> List1; // picture files, in file order
+    std::vector<std::string> List2; // music files, in file order
 
-    std::string Label1;  // speed text
-    std::string Label4;  // picture order flag
-    std::string Label5;  // picture cursor
-    std::string Label6;  // music mode
-    std::string Label7;  // music position
+    std::string Label1; // speed text
+    std::string Label4; // picture order flag
+    std::string Label5; // picture cursor
+    std::string Label6; // music mode
+    std::string Label7; // music position
 
-    std::uint32_t backColor = 0;  // the window's background colour
+    std::uint32_t backColor = 0; // the window's background colour
 
     // Entry i of a list, or the empty text where i names no entry.
     static const std::string& entry(const std::vector<std::string>& list, long long i)

@@ -14,8 +14,8 @@ namespace startup {
 std::string argumentText(int argc, const char* const* argv);
 
 struct Dispatch {
-    bool settingsDialog = false;  // "/c", "/C" or the empty text
-    bool show = false;            // "/s" or "/S"
+    bool settingsDialog = false; // "/c", "/C" or the empty text
+    bool show = false; // "/s" or "/S"
     bool operator==(const Dispatch&) const = default;
 };
 

@@ -9,7 +9,6 @@
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QObject>
-
 #include <cstdio>
 
 class FakeScreenSaver : public QObject, protected QDBusContext {
@@ -50,7 +49,8 @@ int main(int argc, char** argv)
     FakeScreenSaver saver;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver"))
-        || !bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver, QDBusConnection::ExportAllSlots))
+        || !bus.registerObject(
+            QStringLiteral("/org/freedesktop/ScreenSaver"), &saver, QDBusConnection::ExportAllSlots))
         return 1;
     std::printf("Ready\n");
     std::fflush(stdout);

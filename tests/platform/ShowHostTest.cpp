@@ -1,9 +1,9 @@
-#include "platform/InstanceLock.h"
 #include "platform/ShowHost.h"
 
-#include <gtest/gtest.h>
+#include "platform/InstanceLock.h"
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace {
 

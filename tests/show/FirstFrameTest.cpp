@@ -2,12 +2,12 @@
 // placed outside the display, the hidden cells written, and the gradient.
 
 #include "show/FirstFrame.h"
-#include "show/Gradient.h"
 
-#include <gtest/gtest.h>
+#include "show/Gradient.h"
 
 #include <cmath>
 #include <deque>
+#include <gtest/gtest.h>
 #include <map>
 
 namespace {
@@ -23,7 +23,7 @@ public:
     double sw = 9600, sh = 7200;
     std::map<std::string, show::SizeTwips> sizes;
     std::deque<double> script;
-    std::string trace;  // "R" for a reseed, "d" for a draw
+    std::string trace; // "R" for a reseed, "d" for a draw
 
     double SW() override { return sw; }
     double SH() override { return sh; }
@@ -117,7 +117,7 @@ TEST(FirstFrame, ListOrderTakesEntriesZeroAndOne)
         EXPECT_DOUBLE_EQ(s.picdisplay2.T, std::floor((7200 - 1500) * 0.75 + 1));
         EXPECT_DOUBLE_EQ(s.picdisplay2.L, 9600 + 200 + 480);
         EXPECT_EQ(s.pic2.picture, PictureRef::pool(PictureRef::Source::Picture1, 0));
-        EXPECT_DOUBLE_EQ(s.pic1.L, 0);  // pic1 stands at the display's left edge
+        EXPECT_DOUBLE_EQ(s.pic1.L, 0); // pic1 stands at the display's left edge
         EXPECT_DOUBLE_EQ(s.picfocus.T, 7200 + 10);
         EXPECT_EQ(env.trace, "RddRdd");
         expectIconsBeside(s);
@@ -137,11 +137,13 @@ TEST(FirstFrame, RandomOrderDrawsBothIndicesAfterReseeds)
     v.orderFlag = 1;
     Loaded r = load(v, env);
     EXPECT_EQ(r.stage.picdisplay.picture, PictureRef::fromFile("d.bmp"));
-    EXPECT_EQ(r.stage.picdisplay2.picture, PictureRef::fromFile("d.bmp"));  // j may equal i
+    EXPECT_EQ(r.stage.picdisplay2.picture, PictureRef::fromFile("d.bmp")); // j may equal i
     EXPECT_EQ(r.stage.Label5, "3");
     EXPECT_EQ(r.stage.Label4, "1");
-    EXPECT_EQ(env.trace, "RdRdd" "RdRdd");
-    EXPECT_DOUBLE_EQ(r.stage.picdisplay.T, 1);  // Int(x * 0 + 1)
+    EXPECT_EQ(env.trace,
+        "RdRdd"
+        "RdRdd");
+    EXPECT_DOUBLE_EQ(r.stage.picdisplay.T, 1); // Int(x * 0 + 1)
     EXPECT_EQ(r.stage.pic1.picture, PictureRef::pool(PictureRef::Source::Picture2, 7));
     EXPECT_EQ(r.stage.pic2.picture, PictureRef::pool(PictureRef::Source::Picture1, 4));
     expectIconsBeside(r.stage);
@@ -156,11 +158,11 @@ TEST(FirstFrame, TallPictureIsCutAndParksTheSecond)
     };
     // SH = 7200; two thirds of it is 4800.
     const std::vector<Case> cases = {
-        { 9000, 7100, true },   // taller than the display: cut to SH - 100
-        { 7201, 7100, true },   // one twip taller: cut
-        { 7200, 7200, true },   // exactly SH: not cut
-        { 4801, 4801, true },   // just over two thirds: parks the second
-        { 4800, 4800, false },  // exactly two thirds: does not
+        { 9000, 7100, true }, // taller than the display: cut to SH - 100
+        { 7201, 7100, true }, // one twip taller: cut
+        { 7200, 7200, true }, // exactly SH: not cut
+        { 4801, 4801, true }, // just over two thirds: parks the second
+        { 4800, 4800, false }, // exactly two thirds: does not
     };
     for (const Case& c : cases) {
         ScriptedEnv env;
@@ -189,8 +191,8 @@ TEST(FirstFrame, NoPicturesGivesEmptyBoxesAndIcons)
     EXPECT_DOUBLE_EQ(s.picdisplay.W, 0);
     EXPECT_DOUBLE_EQ(s.picdisplay2.H, 0);
     EXPECT_EQ(s.Label5, "-1");
-    EXPECT_EQ(s.Label4, "");  // no order line
-    EXPECT_EQ(s.Label1, "");  // no speed line
+    EXPECT_EQ(s.Label4, ""); // no order line
+    EXPECT_EQ(s.Label1, ""); // no speed line
     EXPECT_EQ(s.Label6, "");
     EXPECT_FALSE(r.music);
     EXPECT_NE(s.pic1.picture, PictureRef::empty());
@@ -206,9 +208,8 @@ TEST(FirstFrame, KeysThatActAtOnce)
         std::uint32_t expect;
     };
     const std::vector<Case> cases = {
-        { true, "16711680", 16711680u },
-        { true, "blue", 0u },   // no number counts as 0
-        { false, "", 0u },      // no line: black
+        { true, "16711680", 16711680u }, { true, "blue", 0u }, // no number counts as 0
+        { false, "", 0u }, // no line: black
     };
     for (const Case& c : cases) {
         ScriptedEnv env;
@@ -223,7 +224,8 @@ TEST(FirstFrame, KeysThatActAtOnce)
         SCOPED_TRACE(c.colourText);
         const Stage& s = r.stage;
         EXPECT_EQ(s.backColor, c.expect);
-        for (const Box* b : { &s.pic1, &s.pic2, &s.pic3, &s.pic4, &s.picfocus, &s.picdisplay, &s.picdisplay2 })
+        for (const Box* b :
+            { &s.pic1, &s.pic2, &s.pic3, &s.pic4, &s.picfocus, &s.picdisplay, &s.picdisplay2 })
             EXPECT_EQ(b->backColor, c.expect);
         EXPECT_EQ(s.Label1, "75");
         EXPECT_EQ(s.Label6, "1");
@@ -246,7 +248,7 @@ TEST(Gradient, BandsDarkenByTwoAndStop)
 {
     // From white: band k has 255 - 2k in each component, down to 1.
     auto white = show::gradientBands(16777215, 12700);
-    ASSERT_EQ(white.size(), 128u);  // y = 0, 100, ..., 12700
+    ASSERT_EQ(white.size(), 128u); // y = 0, 100, ..., 12700
     for (std::size_t k = 0; k < white.size(); ++k) {
         const int expect = std::max(255 - 2 * static_cast<int>(k), 1);
         EXPECT_EQ(white[k], (show::Band { static_cast<int>(k) * 100, expect, expect, expect })) << k;

@@ -10,12 +10,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -27,7 +25,8 @@ protected:
         ends = 0;
         platform::setTerminateHook([this](int) { ++ends; });
         std::string error;
-        ASSERT_TRUE(platform::writeFileAtomically(platform::settingsFilePath(), settingsText(), error)) << error;
+        ASSERT_TRUE(platform::writeFileAtomically(platform::settingsFilePath(), settingsText(), error))
+            << error;
     }
     void TearDown() override
     {
@@ -36,7 +35,8 @@ protected:
     }
     virtual std::string settingsText() const
     {
-        return "[Screen Option]\r\nopBackColor=255\r\nopBackColor2=0\r\nopSpeed=0\r\nopRandom=0\r\nopRmusic=0\r\n"
+        return "[Screen "
+               "Option]\r\nopBackColor=255\r\nopBackColor2=0\r\nopSpeed=0\r\nopRandom=0\r\nopRmusic=0\r\n"
                "[Bmp Data]\r\n[Midi Wave Data]\r\n";
     }
 
@@ -47,7 +47,8 @@ protected:
     }
     static void click(QWidget& w, QPoint p)
     {
-        QMouseEvent e(QEvent::MouseButtonPress, p, w.mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent e(
+            QEvent::MouseButtonPress, p, w.mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&w, &e);
     }
     // A point of the surface that no box covers.
@@ -161,7 +162,8 @@ protected:
     }
     std::string settingsText() const override
     {
-        return "[Screen Option]\r\nopBackColor=16777215\r\nopBackColor2=1\r\nopSpeed=0\r\nopRandom=0\r\n[Bmp Data]\r\n"
+        return "[Screen Option]\r\nopBackColor=16777215\r\nopBackColor2=1\r\nopSpeed=0\r\nopRandom=0\r\n[Bmp "
+               "Data]\r\n"
             + dir + "/a.bmp\r\n" + dir + "/missing.bmp\r\n" + dir + "/b.BMP\r\n[Midi Wave Data]\r\n";
     }
     std::string dir;
@@ -177,7 +179,7 @@ TEST_F(ShowWindowWithPictures, BoxesTakeTheirPicturesSizeOverTheGradient)
     EXPECT_DOUBLE_EQ(s.picdisplay.H, 48 * 15);
     EXPECT_DOUBLE_EQ(s.picdisplay.L, -64 * 15 - 200);
     EXPECT_EQ(s.picdisplay2.picture.file, dir + "/missing.bmp");
-    EXPECT_DOUBLE_EQ(s.picdisplay2.W, 0);  // a file that does not load: 0 x 0
+    EXPECT_DOUBLE_EQ(s.picdisplay2.W, 0); // a file that does not load: 0 x 0
     EXPECT_EQ(s.Label5, "1");
     // The gradient from white: band k in 255 - 2k; pixel row y lies in band y * 15 / 100.
     const QImage shot = w.grab().toImage();

@@ -10,22 +10,10 @@ TEST(Dispatch, OnlyTheExactTextsOpenAWindow)
 {
     const Dispatch dialog { true, false }, show { false, true }, nothing { false, false };
     const std::vector<std::pair<std::string, Dispatch>> cases = {
-        { "/s", show },
-        { "/S", show },
-        { "/c", dialog },
-        { "/C", dialog },
-        { "", dialog },
-        { "/s ", nothing },
-        { " /s", nothing },
-        { "-s", nothing },
-        { "/p", nothing },
-        { "/a", nothing },
-        { "/c:1234", nothing },
-        { "/p 1234", nothing },
-        { "s", nothing },
-        { "/", nothing },
-        { " ", nothing },
-        { "/ｓ", nothing },  // full-width s
+        { "/s", show }, { "/S", show }, { "/c", dialog }, { "/C", dialog }, { "", dialog },
+        { "/s ", nothing }, { " /s", nothing }, { "-s", nothing }, { "/p", nothing }, { "/a", nothing },
+        { "/c:1234", nothing }, { "/p 1234", nothing }, { "s", nothing }, { "/", nothing }, { " ", nothing },
+        { "/ｓ", nothing }, // full-width s
     };
     for (const auto& [text, expect] : cases)
         EXPECT_EQ(startup::dispatch(text), expect) << '"' << text << '"';
