@@ -201,17 +201,11 @@ void SCRSV1::repaintChanged(const LaneBoxes& before)
     update(dirty);
 }
 
-// Pictures stay loaded while a box shows them; the others are dropped once
-// the loaded pictures take more than a budget, so a long list of large
-// pictures never holds them all in memory.
+// The show holds the pictures its slide boxes show and lets go of the
+// others at each new pass; the picture loader's own cache, bounded in
+// memory, spares a second decode of a picture that comes round again.
 void SCRSV1::dropUnusedPictures()
 {
-    constexpr qsizetype kBudgetBytes = 192 * 1024 * 1024;
-    qsizetype total = 0;
-    for (const auto& [name, picture] : m_pictures)
-        total += picture.image().sizeInBytes();
-    if (total <= kBudgetBytes)
-        return;
     for (auto it = m_pictures.begin(); it != m_pictures.end();) {
         if (it->first != m_stage.picdisplay.picture.file && it->first != m_stage.picdisplay2.picture.file)
             it = m_pictures.erase(it);
@@ -373,12 +367,13 @@ void SCRSV1::paintEvent(QPaintEvent* event)
 // that neither the retained image nor the box's colour shows through.
 bool SCRSV1::coveredOpaquely(const Box& box)
 {
-    const platform::Picture& picture = pictureOf(box.picture);
-    if (picture.isEmpty() || picture.image().hasAlphaChannel())
-        return false;
     const QRect r = pixelsOf(box);
-    return !r.isEmpty() && picture.sizePixels().width() >= r.width()
-        && picture.sizePixels().height() >= r.height()
+    if (r.isEmpty())
+        return false;
+    const platform::Picture& picture = pictureOf(box.picture);
+    if (picture.isEmpty() || picture.isMetafile() || picture.image().hasAlphaChannel())
+        return false;
+    return picture.sizePixels().width() >= r.width() && picture.sizePixels().height() >= r.height()
         && picture.sizeTwips() == picture.sizePixels() * platform::kTwipsPerPixel;
 }
 
