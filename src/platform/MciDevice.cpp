@@ -4,6 +4,7 @@
 #include "platform/MciDevice.h"
 
 #include "platform/MidiFile.h"
+#include "platform/WaveFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -32,6 +33,8 @@ constexpr const char* kSoundFonts[] = {
 
 // Larger "MIDI files" are not read into memory: no real piece comes near.
 constexpr qint64 kMaxMidiBytes = 64 * 1024 * 1024;
+// A WAVE file is held whole while it is open; larger ones are refused.
+constexpr qint64 kMaxWaveBytes = qint64(1) << 30;
 
 void warn(const char* what, const char* why)
 {
@@ -287,14 +290,18 @@ int MciDevice::openMidi(QFile& file)
 
 int MciDevice::openWave(QFile& file)
 {
-    const QByteArray head = file.read(12);
-    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+    if (file.size() > kMaxWaveBytes)
+        return mci::kInvalidFile;
+    const QByteArray bytes = file.readAll();
+    if (!isWaveFile({ reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size()) }))
         return mci::kInvalidFile;
     // SDL's own WAVE decoder: it knows more formats than SDL_mixer's
-    // streaming one (ADPCM, padded chunks, an empty data chunk).
-    SDL_RWops* source = SDL_RWFromFile(QFile::encodeName(file.fileName()).constData(), "rb");
+    // streaming one (ADPCM, padded chunks, an empty data chunk). The chunk
+    // keeps its own copy of the samples.
+    SDL_RWops* source = SDL_RWFromConstMem(bytes.constData(), static_cast<int>(bytes.size()));
     if (!source)
-        return mci::kFileNotFound;
+        return mci::kInvalidFile;
     m_chunk = Mix_LoadWAV_RW(source, 1);
     return m_chunk ? mci::kNoError : mci::kInvalidFile;
 }

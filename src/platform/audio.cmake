@@ -4,4 +4,6 @@ target_sources(platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/MciDevice.h
     ${CMAKE_CURRENT_LIST_DIR}/MidiFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MidiFile.h
+    ${CMAKE_CURRENT_LIST_DIR}/WaveFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WaveFile.h
 )
