@@ -34,6 +34,25 @@ sleep 0.5
 [ "$(stat -c %s "$SDL_DISKAUDIOFILE")" = "$size2" ] || fail "sound went on after the show ended"
 echo "music: ${size1} bytes of audio, peak $peak"
 
+# SIGTERM, as a screen-saver host ends its locker: the unload sequence
+# closes the device (the sound stops at once), shows the pointer, status 0.
+rm -f "$SDL_DISKAUDIOFILE"
+"$program" /s 2>>"$E2E_HOME/err" &
+pid=$!
+wait_window $pid >/dev/null || fail "no show window"
+sleep 1.5
+[ -s "$SDL_DISKAUDIOFILE" ] || fail "no sound before SIGTERM"
+kill -TERM $pid
+wait_exit $pid 3
+rc=$?
+[ $rc -eq 0 ] || fail "SIGTERM during the music: status $rc"
+size2=$(stat -c %s "$SDL_DISKAUDIOFILE")
+sleep 0.5
+[ "$(stat -c %s "$SDL_DISKAUDIOFILE")" = "$size2" ] || fail "sound went on after SIGTERM"
+if [ -n "${XPROBE:-}" ]; then
+    "$XPROBE" cursor >/dev/null && fail "pointer still hidden after SIGTERM"
+fi
+
 # 2. A piece that cannot be opened: its message box, then the show.
 write_settings "[Screen Option]" "opSpeed=0" "opRmusic=1" "[Bmp Data]" "[Midi Wave Data]" "$E2E_HOME/<b>gone</b>.mid"
 "$program" /s &
