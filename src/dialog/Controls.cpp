@@ -1,20 +1,10 @@
 #include "dialog/Controls.h"
 
+#include "platform/Colour.h"
+
 #include <QPainter>
 
 namespace dialog {
-
-QColor colourFromSystem(std::int32_t colour)
-{
-    const auto v = static_cast<std::uint32_t>(colour);
-    return QColor(
-        static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
-}
-
-std::int32_t colourToSystem(const QColor& colour)
-{
-    return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
-}
 
 ColourBox::ColourBox(QWidget* parent)
     : QWidget(parent)
@@ -31,7 +21,8 @@ void ColourBox::paintEvent(QPaintEvent*)
     // A picture box's single-line border, the colour inside it.
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    painter.fillRect(rect().adjusted(1, 1, -1, -1), colourFromSystem(m_backColor));
+    painter.fillRect(
+        rect().adjusted(1, 1, -1, -1), platform::colourFromSystem(static_cast<std::uint32_t>(m_backColor)));
 }
 
 ImageBox::ImageBox(QWidget* parent)

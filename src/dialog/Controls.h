@@ -47,8 +47,4 @@ private:
     platform::Picture m_picture;
 };
 
-// The colour of a 00BBGGRR value, and back.
-QColor colourFromSystem(std::int32_t colour);
-std::int32_t colourToSystem(const QColor& colour);
-
 } // namespace dialog

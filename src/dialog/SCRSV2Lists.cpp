@@ -3,6 +3,7 @@
 
 #include "dialog/Entries.h"
 #include "dialog/SCRSV2.h"
+#include "platform/Colour.h"
 #include "platform/Picture.h"
 #include "platform/Volumes.h"
 #include "search/WinSeek.h"
@@ -73,10 +74,10 @@ void SCRSV2::openSearchWindow(const QGroupBox& frame)
 void SCRSV2::Command1_Click()
 {
     CMD1.setWindowTitle(QStringLiteral("色の設定"));
-    CMD1.setCurrentColor(colourFromSystem(PicCOLOR.backColor()));
+    CMD1.setCurrentColor(platform::colourFromSystem(static_cast<std::uint32_t>(PicCOLOR.backColor())));
     if (CMD1.exec() != QDialog::Accepted)
         return;
-    PicCOLOR.setBackColor(colourToSystem(CMD1.selectedColor()));
+    PicCOLOR.setBackColor(platform::colourToSystem(CMD1.selectedColor()));
 }
 
 void SCRSV2::HScroll1_Change()

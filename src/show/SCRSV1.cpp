@@ -1,5 +1,6 @@
 #include "show/SCRSV1.h"
 
+#include "platform/Colour.h"
 #include "platform/Display.h"
 #include "platform/FileStore.h"
 #include "platform/MessageBox.h"
@@ -24,13 +25,6 @@
 namespace show {
 
 namespace {
-
-QColor colourOf(std::uint32_t value)
-{
-    // 00BBGGRR; the high byte carries no colour.
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-        static_cast<int>((value >> 16) & 0xFF));
-}
 
 QRect pixelsOf(const Box& b)
 {
@@ -158,22 +152,23 @@ void SCRSV1::connectHandlers()
 
 void SCRSV1::Timer1_Timer()
 {
-    if (!m_loaded)
-        return;
-    recordTick(1);
-    const LaneBoxes before = laneBoxes(m_stage);
-    if (firstLaneTick(m_stage, *m_env))
-        dropUnusedPictures();
-    repaintChanged(before);
+    laneTick(firstLane(), 1);
 }
 
 void SCRSV1::Timer2_Timer()
 {
+    laneTick(secondLane(), 2);
+}
+
+// One lane's tick, then the boxes it changed painted again; a new pass lets
+// go of the picture that has left.
+void SCRSV1::laneTick(const LaneParams& lane, int timer)
+{
     if (!m_loaded)
         return;
-    recordTick(2);
+    recordTick(timer);
     const LaneBoxes before = laneBoxes(m_stage);
-    if (secondLaneTick(m_stage, *m_env))
+    if (tick(m_stage, lane, *m_env))
         dropUnusedPictures();
     repaintChanged(before);
 }
@@ -240,7 +235,7 @@ void SCRSV1::Form_Load()
     if (auto bytes = platform::readWholeFile(platform::settingsFilePath()))
         values = settings::readForShow(*bytes);
     const LoadValues load = applySettings(m_stage, values);
-    m_surface.fill(colourOf(m_stage.backColor));
+    m_surface.fill(platform::colourFromSystem(m_stage.backColor));
 
     // 3. to 19. Both slide pictures and their icons, outside the display.
     placeFirstPictures(m_stage, load, *m_env);
@@ -316,7 +311,7 @@ void SCRSV1::coverOtherScreens()
     for (QScreen* s : QGuiApplication::screens()) {
         if (s == primary)
             continue;
-        auto cover = std::make_unique<Cover>(*this, s, colourOf(m_stage.backColor));
+        auto cover = std::make_unique<Cover>(*this, s, platform::colourFromSystem(m_stage.backColor));
         cover->show();
         m_covers.push_back(std::move(cover));
     }
@@ -383,7 +378,7 @@ void SCRSV1::paintBox(QPainter& painter, const Box& box, const QRegion& dirty)
     if (r.isEmpty() || !dirty.intersects(r))
         return;
     if (!coveredOpaquely(box))
-        painter.fillRect(r, colourOf(box.backColor));
+        painter.fillRect(r, platform::colourFromSystem(box.backColor));
     const platform::Picture& picture = pictureOf(box.picture);
     if (picture.isEmpty())
         return;

@@ -67,6 +67,7 @@ private:
     void MMControl1_Done();
     void Timer1_Timer();
     void Timer2_Timer();
+    void laneTick(const LaneParams& lane, int timer);
     void connectHandlers();
 
     void showMessage(const std::string& text);

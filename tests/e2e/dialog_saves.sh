@@ -25,13 +25,7 @@ CANCEL_X=$OK_X CANCEL_Y=$(((720 + 495 / 2) / 15))
 open_dialog() {
     "$program" /c &
     pid=$!
-    win=
-    for _ in $(seq 1 200); do
-        win=$(xdotool search --onlyvisible --pid "$pid" --name 'Screen Saver の設定' 2>/dev/null | head -n 1)
-        [ -n "$win" ] && break
-        sleep 0.05
-    done
-    [ -n "$win" ] || fail "no settings dialog for /c"
+    win=$(wait_named 'Screen Saver の設定' "$pid") || fail "no settings dialog for /c"
     eval "$(xdotool getwindowgeometry --shell "$win")"
     win_x=$X win_y=$Y
     [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 439 ] || fail "dialog is ${WIDTH}x${HEIGHT}, not 640x439"

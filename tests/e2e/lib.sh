@@ -47,6 +47,17 @@ wait_window() {
     return 1
 }
 
+# wait_named TITLE [PID]: waits for a visible window whose title matches
+# the pattern TITLE (of process PID when given); prints its id.
+wait_named() {
+    for _ in $(seq 1 200); do
+        w=$(xdotool search --onlyvisible ${2:+--pid "$2"} --name "$1" 2>/dev/null | head -1)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.05
+    done
+    return 1
+}
+
 # wait_exit PID SECONDS: waits for the process to end; returns its status,
 # or 124 when it is still running.
 wait_exit() {

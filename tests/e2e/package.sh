@@ -38,13 +38,7 @@ private_home
 write_settings "[Screen Option]" "opBackColor=255" "opSpeed=0" "[Bmp Data]" "[Midi Wave Data]"
 "$root/usr/bin/tsukimi3" /c &
 pid=$!
-found=
-for _ in $(seq 1 100); do
-    found=$(xdotool search --onlyvisible --name 'Screen Saver の設定' 2>/dev/null | head -1)
-    [ -n "$found" ] && break
-    sleep 0.05
-done
-[ -n "$found" ] || fail "the installed program did not open its dialog"
+wait_named 'Screen Saver の設定' $pid >/dev/null || fail "the installed program did not open its dialog"
 kill -TERM $pid
 wait_exit $pid 5 || fail "the dialog did not end on SIGTERM"
 

@@ -36,15 +36,8 @@ unshare -m /bin/bash -c '
     cd "$1/pics/deeper" && exec "$2" /c' inner "$disk" "$program" 2>"$artifacts/search_register.log" &
 pid=$!
 
-# find_window TITLE: the visible window of that title; prints its id.
-find_window() {
-    for _ in $(seq 1 200); do
-        w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        sleep 0.05
-    done
-    return 1
-}
+# find_window TITLE: the visible window of exactly that title; prints its id.
+find_window() { wait_named "^$1\$"; }
 # click_at WINDOW X Y: a click at pixel X,Y of the window's client area.
 click_at() {
     eval "$(xdotool getwindowgeometry --shell "$1")"

@@ -57,13 +57,7 @@ fi
 write_settings "[Screen Option]" "opSpeed=0" "opRmusic=1" "[Bmp Data]" "[Midi Wave Data]" "$E2E_HOME/<b>gone</b>.mid"
 "$program" /s &
 pid=$!
-box=
-for _ in $(seq 1 100); do
-    box=$(xdotool search --onlyvisible --name 'ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ' 2>/dev/null | head -1)
-    [ -n "$box" ] && break
-    sleep 0.05
-done
-[ -n "$box" ] || fail "no message box for a piece that cannot be opened"
+box=$(wait_named 'ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ' $pid) || fail "no message box for a piece that cannot be opened"
 import -window root "$E2E_HOME/box.png"
 cp "$E2E_HOME/box.png" "${E2E_ARTIFACTS:-/tmp}/show_music_box.png" 2>/dev/null
 xdotool key --window "$box" Return
