@@ -1,12 +1,6 @@
 # The running show, measured from outside by bench/show_cpu.sh: the program
-# as built, and two benchmark builds of it, one that records its ticks and
-# one that repaints the whole window at every change.
-foreach(variant TICKS FULL_REPAINT)
-    string(TOLOWER ${variant} name)
-    add_executable(tsukimi3_bench_${name} ${PROJECT_SOURCE_DIR}/src/startup/main.cpp
-        ${PROJECT_SOURCE_DIR}/src/show/SCRSV1.cpp ${PROJECT_SOURCE_DIR}/src/show/SCRSV1.h)
-    target_compile_definitions(tsukimi3_bench_${name} PRIVATE TSUKIMI3_BENCH_${variant})
-    target_include_directories(tsukimi3_bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(tsukimi3_bench_${name} PRIVATE startup_dispatch show_engine dialog platform
-        tsukimi3_resources Qt6::Widgets tsukimi3_warnings)
-endforeach()
+# as built, and the show window with a tick hook that records its ticks or
+# repaints the whole window at every tick.
+add_executable(show_window_bench ${CMAKE_CURRENT_LIST_DIR}/ShowWindowBench.cpp)
+target_link_libraries(show_window_bench PRIVATE show_window platform tsukimi3_resources Qt6::Widgets
+    tsukimi3_warnings)

@@ -10,7 +10,7 @@ build=${1:-$root/build}
 seconds=${SECONDS_TO_RUN:-30}
 . "$root/tests/e2e/lib.sh"
 trap 'stop_xvfb; rm -rf "${E2E_HOME:-/nonexistent}"' EXIT
-for exe in TSUKIMI3.SCR bench/tsukimi3_bench_ticks bench/tsukimi3_bench_full_repaint; do
+for exe in TSUKIMI3.SCR bench/show_window_bench; do
     [ -x "$build/$exe" ] || { echo "build first: $build/$exe" >&2; exit 2; }
 done
 
@@ -26,11 +26,13 @@ hz=$(getconf CLK_TCK)
 
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
-# run PROGRAM LABEL: shows for $seconds s and prints the CPU shares.
+# run LABEL PROGRAM ARGUMENT: shows for $seconds s and prints the CPU shares.
 run() {
-    "$1" /s 2>"$E2E_HOME/$2.err" &
+    local label=$1
+    shift
+    "$@" 2>"$E2E_HOME/$label.err" &
     local pid=$!
-    wait_window $pid >/dev/null || { echo "no window for $1" >&2; exit 1; }
+    wait_window $pid >/dev/null || { echo "no window for $*" >&2; exit 1; }
     sleep 1
     local p0 x0 t0 p1 x1 t1
     p0=$(cpu $pid); x0=$(cpu "$XVFB_PID"); t0=$(date +%s.%N)
@@ -38,13 +40,13 @@ run() {
     p1=$(cpu $pid); x1=$(cpu "$XVFB_PID"); t1=$(date +%s.%N)
     xdotool key shift
     wait $pid || true
-    awk -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t0="$t0" -v t1="$t1" -v hz="$hz" -v l="$2" 'BEGIN {
+    awk -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t0="$t0" -v t1="$t1" -v hz="$hz" -v l="$label" 'BEGIN {
         s = t1 - t0; printf "%-22s program %5.2f %% of a core, X server %5.2f %%\n", l, 100 * p / hz / s, 100 * x / hz / s }'
 }
 
-run "$build/TSUKIMI3.SCR" "partial repaint"
-run "$build/bench/tsukimi3_bench_full_repaint" "full repaint"
-run "$build/bench/tsukimi3_bench_ticks" "partial, ticks logged"
+run "partial repaint" "$build/TSUKIMI3.SCR" /s
+run "full repaint" "$build/bench/show_window_bench" full-repaint
+run "partial, ticks logged" "$build/bench/show_window_bench" ticks
 
 for timer in 1 2; do
     grep "^tick $timer " "$E2E_HOME/partial, ticks logged.err" | awk '{print $3}' \

@@ -2,15 +2,17 @@
 
 #include "resources/Icons.h"
 
+#include <QFile>
 #include <QSize>
 
 namespace resources {
 
 QString poolIconPath(int pool, int member)
 {
-    if (pool < 1 || pool > 2 || member < 0 || member >= kPoolMembers)
+    if (pool < 1 || pool > 2 || member < 0)
         return {};
-    return QStringLiteral(":/icons/picture%1_%2.xpm").arg(pool).arg(member);
+    const QString path = QStringLiteral(":/icons/picture%1_%2.xpm").arg(pool).arg(member);
+    return QFile::exists(path) ? path : QString();
 }
 
 QIcon windowIcon()

@@ -8,10 +8,8 @@
 
 namespace resources {
 
-inline constexpr int kPoolMembers = 8; // members 0..7 of Picture1 and of Picture2
-
 // The resource path of a pool icon: pool 1 is Picture1, pool 2 is Picture2.
-// A pool or member out of range gives the empty text.
+// A pool, or a member, that the resources do not hold gives the empty text.
 QString poolIconPath(int pool, int member);
 
 // The crescent over a night-blue square, in every size drawn (32 and 64 pixels).

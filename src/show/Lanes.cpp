@@ -174,7 +174,6 @@ void placeIcons(Stage& stage, const LaneParams& lane)
 
 const std::array<LaneParams, 2> kLanes { {
     {
-        .timer = "Timer1",
         .intervalMs = 50,
         .own = &Stage::picdisplay,
         .other = &Stage::picdisplay2,
@@ -191,10 +190,9 @@ const std::array<LaneParams, 2> kLanes { {
         .leadingLeft = [](const Box& P, const Box&) { return P.L + P.W + 200; },
         .trailingLeft = [](const Box& P, const Box& leading) { return leading.L - P.W - 400 - leading.W; },
         .iconPool = PictureRef::Source::Picture2,
-        .iconPoolMembers = 8,
+        .iconPoolMembers = kPoolSize,
     },
     {
-        .timer = "Timer2",
         .intervalMs = 30,
         .own = &Stage::picdisplay2,
         .other = &Stage::picdisplay,

@@ -18,8 +18,7 @@ namespace show {
 // One row of the lane table: what makes a lane the first or the second.
 // P is the lane's own picture box, Q the other lane's.
 struct LaneParams {
-    const char* timer; // the timer that drives the lane
-    int intervalMs; // its interval
+    int intervalMs; // the interval of the timer that drives the lane
     Box Stage::*own; // P
     Box Stage::*other; // Q
     double direction; // +1 when P.L grows, -1 when it shrinks

@@ -5,22 +5,18 @@
 #include "platform/FileStore.h"
 #include "platform/MessageBox.h"
 #include "platform/Terminate.h"
-#include "resources/Icons.h"
 #include "settings/SettingsFile.h"
-#include "show/Gradient.h"
+#include "show/FirstFrame.h"
 
 #include <QCloseEvent>
-#include <QColor>
 #include <QEnterEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRegion>
-#include <QScreen>
 #include <chrono>
 #include <cstdio>
+#include <random>
 
 namespace show {
 
@@ -30,27 +26,6 @@ QRect pixelsOf(const Box& b)
 {
     return platform::twipsToPixels(b.L, b.T, b.W, b.H);
 }
-
-#ifdef TSUKIMI3_BENCH_TICKS
-// Benchmark builds only: the time of every tick of both timers, written to
-// standard error when the show ends.
-std::vector<std::pair<int, long long>> g_ticks;
-void recordTick(int timer)
-{
-    g_ticks.emplace_back(timer,
-        std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::steady_clock::now().time_since_epoch())
-            .count());
-}
-void writeTicks()
-{
-    for (const auto& [timer, us] : g_ticks)
-        std::fprintf(stderr, "tick %d %lld\n", timer, us);
-}
-#else
-void recordTick(int) { }
-void writeTicks() { }
-#endif
 
 } // namespace
 
@@ -67,7 +42,7 @@ public:
     double SH() override { return m_window.m_host.area().height() * double(platform::kTwipsPerPixel); }
     SizeTwips pictureSize(const std::string& file) override
     {
-        const QSize s = m_window.pictureOf(PictureRef::fromFile(file)).sizeTwips();
+        const QSize s = m_window.m_painter.pictureOf(PictureRef::fromFile(file)).sizeTwips();
         return { double(s.width()), double(s.height()) };
     }
     double rnd() override { return std::generate_canonical<double, 53>(m_generator); }
@@ -83,32 +58,6 @@ private:
     SCRSV1& m_window;
     std::mt19937_64 m_generator;
     std::uint64_t m_reseeds = 0;
-};
-
-// A plain window in the background colour over every screen but the primary
-// one; it ends the show on the same input as the show window's surface.
-class SCRSV1::Cover : public QWidget {
-public:
-    Cover(SCRSV1& show, QScreen* screen, QColor colour)
-        : m_show(show)
-        , m_colour(colour)
-    {
-        setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setMouseTracking(true);
-        setGeometry(screen->geometry());
-    }
-
-protected:
-    void paintEvent(QPaintEvent* e) override { QPainter(this).fillRect(e->rect(), m_colour); }
-    void mousePressEvent(QMouseEvent*) override { m_show.surfaceClick(); }
-    void mouseMoveEvent(QMouseEvent* e) override { m_show.coverMouseMove(e->globalPosition().toPoint()); }
-    void enterEvent(QEnterEvent* e) override { m_show.coverMouseMove(e->globalPosition().toPoint()); }
-    void keyPressEvent(QKeyEvent*) override { m_show.anyKeyDown(); }
-
-private:
-    SCRSV1& m_show;
-    QColor m_colour;
 };
 
 SCRSV1::SCRSV1()
@@ -133,10 +82,6 @@ SCRSV1::SCRSV1()
     connectHandlers();
     Timer1.start();
     Timer2.start();
-    for (int m = 0; m < kPoolSize; ++m) {
-        Picture1[m] = platform::Picture(QImage(resources::poolIconPath(1, m)));
-        Picture2[m] = platform::Picture(QImage(resources::poolIconPath(2, m)));
-    }
 }
 
 SCRSV1::~SCRSV1() = default;
@@ -160,53 +105,21 @@ void SCRSV1::Timer2_Timer()
     laneTick(secondLane(), 2);
 }
 
-// One lane's tick, then the boxes it changed painted again; a new pass lets
-// go of the picture that has left.
+// One lane's tick, then only what it changed is painted again: the old and
+// the new rectangle of every box that moved or changed its look. A new pass
+// lets go of the picture that has left.
 void SCRSV1::laneTick(const LaneParams& lane, int timer)
 {
     if (!m_loaded)
         return;
-    recordTick(timer);
     const LaneBoxes before = laneBoxes(m_stage);
     if (tick(m_stage, lane, *m_env))
-        dropUnusedPictures();
-    repaintChanged(before);
-}
-
-// Only what a tick changed is painted again: the old and the new rectangle
-// of every box that moved or changed its look, from the retained image.
-void SCRSV1::repaintChanged(const LaneBoxes& before)
-{
-    const LaneChanges changes = changesSince(before, m_stage);
-    if (!changes.any())
-        return;
-#ifdef TSUKIMI3_BENCH_FULL_REPAINT
-    // Benchmark builds only: the whole window at every change, to compare.
-    update();
-    return;
-#endif
-    QRegion dirty;
-    for (int i = 0; i < kLaneBoxCount; ++i) {
-        const auto which = static_cast<LaneBox>(i);
-        if (!changes.has(which))
-            continue;
-        dirty += pixelsOf(before[static_cast<std::size_t>(i)]);
-        dirty += pixelsOf(box(m_stage, which));
-    }
-    update(dirty);
-}
-
-// The show holds the pictures its slide boxes show and lets go of the
-// others at each new pass; the picture loader's own cache, bounded in
-// memory, spares a second decode of a picture that comes round again.
-void SCRSV1::dropUnusedPictures()
-{
-    for (auto it = m_pictures.begin(); it != m_pictures.end();) {
-        if (it->first != m_stage.picdisplay.picture.file && it->first != m_stage.picdisplay2.picture.file)
-            it = m_pictures.erase(it);
-        else
-            ++it;
-    }
+        m_painter.dropUnusedPictures(m_stage);
+    const QRegion dirty = ShowPainter::changedRegion(before, m_stage);
+    if (!dirty.isEmpty())
+        update(dirty);
+    if (m_tickHook)
+        m_tickHook(timer);
 }
 
 void SCRSV1::Show()
@@ -220,40 +133,41 @@ void SCRSV1::Show()
 
 void SCRSV1::Form_Load()
 {
-    // 1. Retained drawing, the display's size, beyond its right edge. The
+    // Retained drawing, at the display's size, beyond its right edge. The
     // native window is created here but mapped only at the end: a mapped
     // window off the screen could be pulled onto it by a window manager.
     const QRect screen = m_host.area();
     setGeometry(screen.x() + screen.width(), screen.y(), screen.width(), screen.height());
-    m_surface = QImage(screen.size(), QImage::Format_RGB32);
-    m_surface.fill(Qt::black);
+    m_painter.resetSurface(screen.size(), 0);
     m_host.adopt(*this);
 
-    // 2. The settings file, with the show reader. A missing or unreadable file
+    // The settings file, with the show reader. A missing or unreadable file
     // gives an empty show: icons over the background, ended as usual.
     settings::ShowValues values;
     if (auto bytes = platform::readWholeFile(platform::settingsFilePath()))
         values = settings::readForShow(*bytes);
     const LoadValues load = applySettings(m_stage, values);
-    m_surface.fill(platform::colourFromSystem(m_stage.backColor));
+    m_painter.resetSurface(screen.size(), m_stage.backColor);
 
-    // 3. to 19. Both slide pictures and their icons, outside the display.
+    // Both slide pictures and their icons, outside the display.
     placeFirstPictures(m_stage, load, *m_env);
 
-    // 20. The music.
+    // The music, when the settings ask for it.
     if (writeMusicCells(m_stage, load))
         m_music->start();
 
-    // 21. The focus box below the display.
+    // The focus box, below the display.
     parkFocusBox(m_stage, *m_env);
 
-    // 22. The gradient, into the retained image.
-    drawGradient(load);
+    // The gradient, into the retained image.
+    m_painter.drawGradient(load, m_env->SW(), m_env->SH());
 
-    // 23. Onto the screen, complete.
+    // Onto the screen, complete.
     setGeometry(screen);
     if (!m_host.hosted())
-        coverOtherScreens();
+        m_covers = coverOtherScreens(platform::colourFromSystem(m_stage.backColor),
+            { [this] { surfaceClick(); }, [this](QPoint global) { coverMouseMove(global); },
+                [this] { anyKeyDown(); } });
     show();
     raise();
     activateWindow();
@@ -292,104 +206,10 @@ void SCRSV1::showMessage(const std::string& text)
         grabKeyboard();
 }
 
-void SCRSV1::drawGradient(const LoadValues& values)
-{
-    if (values.gradientFlag != "1")
-        return;
-    QPainter painter(&m_surface);
-    const double sw = m_env->SW();
-    for (const Band& band : gradientBands(static_cast<std::int32_t>(values.backColor), m_env->SH())) {
-        const QColor c(
-            std::clamp(band.red, 0, 255), std::clamp(band.green, 0, 255), std::clamp(band.blue, 0, 255));
-        painter.fillRect(platform::twipsToPixels(0, band.top, sw, 100), c);
-    }
-}
-
-void SCRSV1::coverOtherScreens()
-{
-    QScreen* primary = QGuiApplication::primaryScreen();
-    for (QScreen* s : QGuiApplication::screens()) {
-        if (s == primary)
-            continue;
-        auto cover = std::make_unique<Cover>(*this, s, platform::colourFromSystem(m_stage.backColor));
-        cover->show();
-        m_covers.push_back(std::move(cover));
-    }
-}
-
-const platform::Picture& SCRSV1::pictureOf(const PictureRef& ref)
-{
-    static const platform::Picture none;
-    switch (ref.source) {
-    case PictureRef::Source::Empty:
-        return none;
-    case PictureRef::Source::Picture1:
-        return Picture1[static_cast<std::size_t>(ref.member) % kPoolSize];
-    case PictureRef::Source::Picture2:
-        return Picture2[static_cast<std::size_t>(ref.member) % kPoolSize];
-    case PictureRef::Source::File:
-        break;
-    }
-    auto it = m_pictures.find(ref.file);
-    if (it == m_pictures.end())
-        it = m_pictures.emplace(ref.file, platform::loadPicture(QString::fromStdString(ref.file))).first;
-    return it->second;
-}
-
-// Boxes are drawn in this order, later ones on top: the two slide pictures
-// (the second lane's above the first lane's), then the four icons, so that
-// a lane's icons stay visible where they pass over the other lane's picture.
 void SCRSV1::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QRegion& dirty = event->region();
-    const Box* boxes[] = { &m_stage.picdisplay, &m_stage.picdisplay2, &m_stage.pic1, &m_stage.pic2,
-        &m_stage.pic3, &m_stage.pic4 };
-    // The retained image is copied back only where no opaque picture will
-    // cover it anyway.
-    QRegion background = dirty;
-    for (const Box* b : boxes)
-        if (coveredOpaquely(*b))
-            background -= pixelsOf(*b);
-    for (const QRect& r : background)
-        painter.drawImage(r, m_surface, r);
-    painter.setClipRegion(dirty);
-    for (const Box* b : boxes)
-        paintBox(painter, *b, dirty);
-}
-
-// True where the box's picture fills the whole box with opaque pixels, so
-// that neither the retained image nor the box's colour shows through.
-bool SCRSV1::coveredOpaquely(const Box& box)
-{
-    const QRect r = pixelsOf(box);
-    if (r.isEmpty())
-        return false;
-    const platform::Picture& picture = pictureOf(box.picture);
-    if (picture.isEmpty() || picture.isMetafile() || picture.image().hasAlphaChannel())
-        return false;
-    return picture.sizePixels().width() >= r.width() && picture.sizePixels().height() >= r.height()
-        && picture.sizeTwips() == picture.sizePixels() * platform::kTwipsPerPixel;
-}
-
-void SCRSV1::paintBox(QPainter& painter, const Box& box, const QRegion& dirty)
-{
-    const QRect r = pixelsOf(box);
-    if (r.isEmpty() || !dirty.intersects(r))
-        return;
-    if (!coveredOpaquely(box))
-        painter.fillRect(r, platform::colourFromSystem(box.backColor));
-    const platform::Picture& picture = pictureOf(box.picture);
-    if (picture.isEmpty())
-        return;
-    // The picture sits at the box's top-left corner at its own size; a box
-    // cut shorter than its picture hides the picture's lower part.
-    const QSize size(platform::twipsToPixels(picture.sizeTwips().width()),
-        platform::twipsToPixels(picture.sizeTwips().height()));
-    painter.save();
-    painter.setClipRect(r, Qt::IntersectClip);
-    picture.paint(painter, QRectF(r.topLeft(), size));
-    painter.restore();
+    m_painter.paint(painter, m_stage, event->region());
 }
 
 SCRSV1::Hit SCRSV1::hitTest(QPoint pixel) const
@@ -514,7 +334,6 @@ void SCRSV1::Form_Unload()
     MMControl1.send(QStringLiteral("close"));
     platform::ShowCursor(true);
     m_inhibit.release();
-    writeTicks();
     platform::terminateNow(0);
 }
 

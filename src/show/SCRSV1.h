@@ -5,22 +5,19 @@
 
 #include "platform/BlankerInhibit.h"
 #include "platform/MciDevice.h"
-#include "platform/Picture.h"
 #include "platform/ShowHost.h"
-#include "show/FirstFrame.h"
+#include "show/CoverWindow.h"
 #include "show/Lanes.h"
 #include "show/MciMusicDevice.h"
 #include "show/MusicPlayer.h"
+#include "show/ShowPainter.h"
 #include "show/Stage.h"
 
-#include <QImage>
 #include <QTimer>
 #include <QWidget>
-#include <array>
+#include <functional>
 #include <memory>
-#include <random>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace show {
@@ -36,6 +33,12 @@ public:
     void Show();
 
     const Stage& stage() const { return m_stage; }
+
+    // Runs after every lane tick, with the timer's number (1 or 2), once the
+    // tick's boxes have been asked to repaint. For benchmarks that observe
+    // the running show; none is installed in the program.
+    using TickHook = std::function<void(int timer)>;
+    void setTickHook(TickHook hook) { m_tickHook = std::move(hook); }
 
     // Input forwarded by the windows that cover the other screens, in this
     // window's pixel coordinates.
@@ -54,7 +57,6 @@ protected:
 
 private:
     class Env;
-    class Cover;
     enum class Hit { Surface, Picdisplay, Picdisplay2, Icon, Focus };
 
     void Form_Load();
@@ -71,14 +73,7 @@ private:
     void connectHandlers();
 
     void showMessage(const std::string& text);
-    void drawGradient(const LoadValues& values);
-    void coverOtherScreens();
     Hit hitTest(QPoint pixel) const;
-    const platform::Picture& pictureOf(const PictureRef& ref);
-    void paintBox(QPainter& painter, const Box& box, const QRegion& dirty);
-    bool coveredOpaquely(const Box& box);
-    void repaintChanged(const LaneBoxes& before);
-    void dropUnusedPictures();
 
     platform::ShowHost m_host; // where the show is drawn
     platform::BlankerInhibit m_inhibit;
@@ -89,6 +84,8 @@ private:
     MciMusicDevice m_musicDevice { MMControl1 };
     std::unique_ptr<MusicPlayer> m_music;
     std::unique_ptr<Env> m_env;
+    ShowPainter m_painter;
+    TickHook m_tickHook;
     bool m_loaded = false;
 
     // The mouse-move rule: the first report is only recorded.
@@ -96,11 +93,7 @@ private:
     float m_firstY = 0;
     short m_seen = 0;
 
-    QImage m_surface; // retained drawing: background and gradient
-    std::array<platform::Picture, kPoolSize> Picture1;
-    std::array<platform::Picture, kPoolSize> Picture2;
-    std::unordered_map<std::string, platform::Picture> m_pictures; // loaded files by name
-    std::vector<std::unique_ptr<QWidget>> m_covers;
+    std::vector<std::unique_ptr<CoverWindow>> m_covers;
 };
 
 } // namespace show

@@ -20,7 +20,7 @@
 
 int main(int argc, char** argv)
 {
-    // 1. Another instance runs: end at once, whatever the argument.
+    // Another instance runs: end at once, whatever the argument.
     if (platform::anotherInstanceRuns())
         return 0;
 
@@ -55,13 +55,13 @@ int main(int argc, char** argv)
             platform::terminateNow(0);
     });
 
-    // 2. The settings dialog.
+    // The settings dialog.
     if (open.settingsDialog) {
         settingsDialog = std::make_unique<dialog::SCRSV2>();
         settingsDialog->Show();
     }
-    // 3. The show, whatever step 2 found: the pointer is hidden once, before
-    // the show window exists.
+    // The show, whether or not the dialog opened as well: the pointer is
+    // hidden once, before the show window exists.
     if (open.show) {
         platform::ShowCursor(false);
         slideShow = std::make_unique<show::SCRSV1>();

@@ -4,6 +4,7 @@
 #include "resources/Icons.h"
 
 #include "resources/demo/PictureWriter.h"
+#include "show/Stage.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -70,7 +71,7 @@ QStringList allIconPaths()
 {
     QStringList paths;
     for (int pool = 1; pool <= 2; ++pool)
-        for (int member = 0; member < resources::kPoolMembers; ++member)
+        for (int member = 0; member < show::kPoolSize; ++member)
             paths << resources::poolIconPath(pool, member);
     paths << QStringLiteral(":/icons/tsukimi3.xpm") << QStringLiteral(":/icons/tsukimi3_64.xpm");
     return paths;
