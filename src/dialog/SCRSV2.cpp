@@ -10,6 +10,7 @@
 #include "platform/Display.h"
 #include "platform/FileStore.h"
 #include "platform/Fonts.h"
+#include "platform/MciMusicDevice.h"
 #include "resources/Icons.h"
 #include "search/WinSeek.h"
 #include "settings/SettingsFile.h"
@@ -150,10 +151,10 @@ QString accessibleNameOf(const ControlRow& row, const QHash<QString, const Contr
 } // namespace
 
 SCRSV2::SCRSV2()
-    : SCRSV2(makeMciMusicDevice())
+    : SCRSV2(std::make_unique<platform::MciMusicDevice>())
 { }
 
-SCRSV2::SCRSV2(std::unique_ptr<MusicDevice> device)
+SCRSV2::SCRSV2(std::unique_ptr<music::MusicDevice> device)
     : m_device(std::move(device))
     , MMControl1(*m_device)
 {

@@ -16,7 +16,7 @@
 //     owner.List1_Click();
 
 #include "dialog/Controls.h"
-#include "dialog/MusicDevice.h"
+#include "music/MusicDevice.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -44,7 +44,7 @@ public:
     // The dialog on the platform's multimedia device.
     SCRSV2();
     // The dialog on the given device (tests script one).
-    explicit SCRSV2(std::unique_ptr<MusicDevice> device);
+    explicit SCRSV2(std::unique_ptr<music::MusicDevice> device);
     ~SCRSV2() override;
 
     // The first call runs the load procedure: the settings file is read into
@@ -118,8 +118,8 @@ private:
     void tabToSelectedOption(QObject* watched, Qt::FocusReason reason);
     bool forwardUserInput(QListWidget& list, QObject* watched, QEvent* event);
 
-    std::unique_ptr<MusicDevice> m_device;
-    MusicDevice& MMControl1;
+    std::unique_ptr<music::MusicDevice> m_device;
+    music::MusicDevice& MMControl1;
     QPointer<search::WinSeek> m_winSeek; // the open search window, if any
     bool m_loaded = false;
     QList<QObject*> m_filtered; // the controls whose events eventFilter sees

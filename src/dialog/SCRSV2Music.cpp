@@ -2,8 +2,8 @@
 // List2 on MMControl1, "ストップ" stops it; while it plays the music list
 // and its buttons are locked.
 
-#include "platform/MessageBox.h"
 #include "dialog/SCRSV2.h"
+#include "platform/MessageBox.h"
 
 #include <QFocusEvent>
 
@@ -16,25 +16,25 @@ void SCRSV2::Command8_Click()
     MMControl1.setNotify(false);
     MMControl1.setWait(true);
     MMControl1.setShareable(false);
-    MMControl1.setFileName(f);
+    MMControl1.setFileName(f.toStdString());
     // The type comes from the last three characters, trimmed; another
     // ending keeps the type of the last piece.
     const QString e = f.right(3).trimmed();
     if (e == QLatin1String("wav") || e == QLatin1String("Wav") || e == QLatin1String("WAV"))
-        MMControl1.setDeviceType(QStringLiteral("WaveAudio"));
+        MMControl1.setDeviceType("WaveAudio");
     else if (e == QLatin1String("mid") || e == QLatin1String("Mid") || e == QLatin1String("MID"))
-        MMControl1.setDeviceType(QStringLiteral("Sequencer"));
-    MMControl1.send(QStringLiteral("open"));
+        MMControl1.setDeviceType("Sequencer");
+    MMControl1.send("open");
     if (MMControl1.error() != 0) {
-        platform::messageBox(this, f + MMControl1.errorMessage());
+        platform::messageBox(this, f + QString::fromStdString(MMControl1.errorMessage()));
         return;
     }
     MMControl1.setNotify(true);
-    MMControl1.send(QStringLiteral("play"));
+    MMControl1.send("play");
     if (MMControl1.error() != 0) {
-        const QString text = f + MMControl1.errorMessage();
+        const QString text = f + QString::fromStdString(MMControl1.errorMessage());
         // Left open, the device would refuse the next "テスト" as busy.
-        MMControl1.send(QStringLiteral("close"));
+        MMControl1.send("close");
         platform::messageBox(this, text);
         return;
     }
@@ -50,15 +50,15 @@ void SCRSV2::Command8_Click()
 
 void SCRSV2::Command9_Click()
 {
-    MMControl1.send(QStringLiteral("stop"));
-    MMControl1.send(QStringLiteral("close"));
+    MMControl1.send("stop");
+    MMControl1.send("close");
     unlockMusic();
 }
 
 // The piece has played to its end (or was stopped).
 void SCRSV2::MMControl1_Done()
 {
-    MMControl1.send(QStringLiteral("close"));
+    MMControl1.send("close");
     unlockMusic();
 }
 
@@ -82,8 +82,8 @@ void SCRSV2::focusOutEvent(QFocusEvent* event)
 
 void SCRSV2::Form_LostFocus()
 {
-    MMControl1.send(QStringLiteral("stop"));
-    MMControl1.send(QStringLiteral("close"));
+    MMControl1.send("stop");
+    MMControl1.send("close");
 }
 
 } // namespace dialog

@@ -18,7 +18,7 @@ bool isOneOf(std::string_view e, std::string_view a, std::string_view b, std::st
 
 } // namespace
 
-MusicPlayer::MusicPlayer(Stage& stage, MusicDevice& device, Env& env, MessageBoxFn messageBox)
+MusicPlayer::MusicPlayer(Stage& stage, music::MusicDevice& device, Env& env, MessageBoxFn messageBox)
     : m_stage(stage)
     , m_device(device)
     , m_env(env)

@@ -3,33 +3,15 @@
 // The show's background music: the start operation, which picks the next
 // piece of List2 and starts it on the show's multimedia device, and the
 // device's completion handler, which closes the device and starts the next.
-// No Qt here: the device is reached through MusicDevice.
+// No Qt here: the device is reached through music::MusicDevice.
 
+#include "music/MusicDevice.h"
 #include "show/Stage.h"
 
 #include <functional>
 #include <string>
 
 namespace show {
-
-// The multimedia device as the music player drives it (the show's control
-// MMControl1). Device types "WaveAudio" and "Sequencer"; commands "open",
-// "play", "close"; error() is 0 after a command that succeeded, and
-// errorMessage() the device's description of the last error. After "play"
-// sent with the notify flag the device raises its completion event, through
-// the event loop, when the piece has played to its end.
-class MusicDevice {
-public:
-    virtual ~MusicDevice() = default;
-    virtual void setDeviceType(const std::string& type) = 0;
-    virtual void setFileName(const std::string& name) = 0;
-    virtual void setNotify(bool on) = 0;
-    virtual void setWait(bool on) = 0;
-    virtual void setShareable(bool on) = 0;
-    virtual void send(const std::string& command) = 0;
-    virtual int error() = 0;
-    virtual std::string errorMessage() = 0;
-};
 
 // Shows text in a message box with an OK button and returns when it is closed.
 using MessageBoxFn = std::function<void(const std::string& text)>;
@@ -38,7 +20,7 @@ class MusicPlayer {
 public:
     // env gives the random numbers and the reseeding; the others are the
     // show window's stage, its music device and its message box.
-    MusicPlayer(Stage& stage, MusicDevice& device, Env& env, MessageBoxFn messageBox);
+    MusicPlayer(Stage& stage, music::MusicDevice& device, Env& env, MessageBoxFn messageBox);
 
     // Starts the next piece: in random order when Label6 holds 2, otherwise
     // the entry after Label7, wrapping to entry 0. A failed open or play shows
@@ -52,7 +34,7 @@ private:
     long long nextIndex();
 
     Stage& m_stage;
-    MusicDevice& m_device;
+    music::MusicDevice& m_device;
     Env& m_env;
     MessageBoxFn m_messageBox;
 };

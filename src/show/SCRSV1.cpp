@@ -78,7 +78,7 @@ SCRSV1::SCRSV1()
     Timer2.setTimerType(Qt::PreciseTimer);
     Timer2.setInterval(secondLane().intervalMs);
     m_music = std::make_unique<MusicPlayer>(
-        m_stage, m_musicDevice, *m_env, [this](const std::string& text) { showMessage(text); });
+        m_stage, MMControl1, *m_env, [this](const std::string& text) { showMessage(text); });
     connectHandlers();
     Timer1.start();
     Timer2.start();
@@ -90,7 +90,7 @@ void SCRSV1::connectHandlers()
 {
     // The host taking its window away ends the show as a close would.
     connect(&m_host, &platform::ShowHost::hostGone, this, &QWidget::close);
-    connect(&MMControl1, &platform::MciDevice::Done, this, &SCRSV1::MMControl1_Done);
+    MMControl1.setDoneHandler([this] { MMControl1_Done(); });
     connect(&Timer1, &QTimer::timeout, this, &SCRSV1::Timer1_Timer);
     connect(&Timer2, &QTimer::timeout, this, &SCRSV1::Timer2_Timer);
 }
@@ -331,7 +331,7 @@ void SCRSV1::closeEvent(QCloseEvent* event)
 
 void SCRSV1::Form_Unload()
 {
-    MMControl1.send(QStringLiteral("close"));
+    MMControl1.send("close");
     platform::ShowCursor(true);
     m_inhibit.release();
     platform::terminateNow(0);

@@ -4,11 +4,10 @@
 // screen by its load procedure and ended by the first touch.
 
 #include "platform/BlankerInhibit.h"
-#include "platform/MciDevice.h"
+#include "platform/MciMusicDevice.h"
 #include "platform/ShowHost.h"
 #include "show/CoverWindow.h"
 #include "show/Lanes.h"
-#include "show/MciMusicDevice.h"
 #include "show/MusicPlayer.h"
 #include "show/ShowPainter.h"
 #include "show/Stage.h"
@@ -80,8 +79,7 @@ private:
     Stage m_stage;
     QTimer Timer1; // the first lane, 50 ms
     QTimer Timer2; // the second lane, 30 ms
-    platform::MciDevice MMControl1; // the background music
-    MciMusicDevice m_musicDevice { MMControl1 };
+    platform::MciMusicDevice MMControl1; // the background music
     std::unique_ptr<MusicPlayer> m_music;
     std::unique_ptr<Env> m_env;
     ShowPainter m_painter;

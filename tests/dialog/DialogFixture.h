@@ -1,10 +1,11 @@
 #pragma once
 
-// What the settings dialog's widget tests share: a scripted music device, a
+// What the settings dialog's widget tests share: the scripted music device, a
 // settings file written per test, the ending recorded instead of performed,
 // small pictures made on the spot, and a way to answer a modal dialog.
 
 #include "dialog/SCRSV2.h"
+#include "fakes/ScriptedMusicDevice.h"
 #include "platform/FileStore.h"
 #include "platform/Terminate.h"
 
@@ -18,65 +19,14 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace dialogtest {
 
-// Records every command with the properties it was sent with, fails the
-// commands it is told to, and completes a play when the test says so.
-class ScriptedDevice final : public dialog::MusicDevice {
-public:
-    struct Sent {
-        std::string command, type, file;
-        bool notify, wait, shareable;
-    };
-    struct Failure {
-        int error;
-        QString text;
-    };
-
-    void setDeviceType(const QString& type) override { m_type = type; }
-    void setFileName(const QString& name) override { m_file = name; }
-    void setNotify(bool on) override { m_notify = on; }
-    void setWait(bool on) override { m_wait = on; }
-    void setShareable(bool on) override { m_shareable = on; }
-    void send(const QString& command) override
-    {
-        sent.push_back({ command.toStdString(), m_type.toStdString(), m_file.toStdString(), m_notify, m_wait,
-            m_shareable });
-        const auto failure = fails.find(command.toStdString());
-        m_error = failure == fails.end() ? 0 : failure->second.error;
-        m_text = failure == fails.end() ? QString() : failure->second.text;
-        // As the platform's device: the flags hold for one command.
-        m_notify = m_wait = false;
-    }
-    int error() const override { return m_error; }
-    QString errorMessage() const override { return m_text; }
-    void setDoneHandler(std::function<void()> handler) override { m_done = std::move(handler); }
-
-    // The piece has played to its end.
-    void complete() { m_done(); }
-    std::vector<std::string> commands() const
-    {
-        std::vector<std::string> out;
-        for (const Sent& s : sent)
-            out.push_back(s.command);
-        return out;
-    }
-
-    std::vector<Sent> sent;
-    std::map<std::string, Failure> fails; // command -> what it fails with
-
-private:
-    QString m_type, m_file;
-    bool m_notify = false, m_wait = false, m_shareable = true;
-    int m_error = 0;
-    QString m_text;
-    std::function<void()> m_done;
-};
+using fakes::ScriptedMusicDevice;
 
 // Each test starts without a settings file, in a settings folder of its
 // own (tests of other windows may run at the same time), and with the
@@ -111,7 +61,7 @@ protected:
     // Builds the dialog on a scripted device and opens it.
     dialog::SCRSV2& open()
     {
-        auto scripted = std::make_unique<ScriptedDevice>();
+        auto scripted = std::make_unique<ScriptedMusicDevice>();
         device = scripted.get();
         dialog = std::make_unique<dialog::SCRSV2>(std::move(scripted));
         dialog->Show();
@@ -132,7 +82,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<dialog::SCRSV2> dialog;
-    ScriptedDevice* device = nullptr;
+    ScriptedMusicDevice* device = nullptr;
     std::vector<int> ends; // statuses the program would have ended with
 
 private:

@@ -11,7 +11,7 @@ namespace {
 
 using dialogtest::clickEntry;
 using dialogtest::DialogTest;
-using dialogtest::ScriptedDevice;
+using dialogtest::ScriptedMusicDevice;
 using dialogtest::whenModal;
 
 class MusicPreview : public DialogTest {
@@ -58,7 +58,7 @@ TEST_F(MusicPreview, TestOpensWaitingAndPlaysNotifying)
     ASSERT_EQ(lock(d), idle);
     test(d, false);
     ASSERT_EQ(device->sent.size(), 2u);
-    const ScriptedDevice::Sent& opened = device->sent[0];
+    const ScriptedMusicDevice::Sent& opened = device->sent[0];
     EXPECT_EQ(opened.command, "open");
     EXPECT_EQ(opened.type, "Sequencer");
     EXPECT_EQ(opened.file, "/m/song.mid");
@@ -115,7 +115,7 @@ TEST_F(MusicPreview, CompletionClosesAndUnlocks)
     auto& d = openWithMusic();
     test(d, false);
     ASSERT_EQ(lock(d), playing);
-    device->complete();
+    ASSERT_TRUE(device->deliverDone()) << "the play was sent with the notify flag";
     EXPECT_EQ(device->commands(), (std::vector<std::string> { "open", "play", "close" }));
     EXPECT_EQ(lock(d), idle);
 }
@@ -128,7 +128,8 @@ TEST_F(MusicPreview, StopStopsClosesAndUnlocksAtOnce)
     EXPECT_EQ(device->commands(), (std::vector<std::string> { "open", "play", "stop", "close" }));
     EXPECT_EQ(lock(d), idle);
     // A completion that comes after that only closes once more.
-    device->complete();
+    EXPECT_FALSE(device->donePending());
+    device->raiseDone();
     EXPECT_EQ(device->commands().back(), "close");
     EXPECT_EQ(lock(d), idle);
 }
@@ -149,12 +150,12 @@ TEST_F(MusicPreview, OkDuringThePreviewSavesAndEnds)
 TEST_F(MusicPreview, FailedOpenShowsNameAndReasonAndChangesNothing)
 {
     auto& d = openWithMusic("/m/<b>x</b>.mid\r\n");
-    device->fails["open"] = { 275, QStringLiteral("ファイルが見つかりません。") };
+    device->failures.push_back({ "open", {}, 275, "ファイルが見つかりません。" });
     const QString text = test(d, true);
     EXPECT_EQ(text, QStringLiteral("/m/<b>x</b>.midファイルが見つかりません。"));
     EXPECT_EQ(device->commands(), std::vector<std::string> { "open" });
     EXPECT_EQ(lock(d), idle) << "the user can try again";
-    device->fails.clear();
+    device->failures.clear();
     test(d, false);
     EXPECT_EQ(lock(d), playing);
 }
@@ -162,7 +163,7 @@ TEST_F(MusicPreview, FailedOpenShowsNameAndReasonAndChangesNothing)
 TEST_F(MusicPreview, FailedPlayShowsTheMessageAndLeavesTheDeviceClosed)
 {
     auto& d = openWithMusic();
-    device->fails["play"] = { 306, QStringLiteral("音を出す装置がありません。") };
+    device->failures.push_back({ "play", {}, 306, "音を出す装置がありません。" });
     const QString text = test(d, true);
     EXPECT_EQ(text, QStringLiteral("/m/song.mid音を出す装置がありません。"));
     EXPECT_EQ(lock(d), idle);
@@ -177,7 +178,7 @@ TEST_F(MusicPreview, TestWithTheListEmptiedShowsTheReasonAlone)
     QTest::mouseClick(&d.Command5, Qt::LeftButton);
     ASSERT_EQ(d.List2.count(), 0);
     ASSERT_TRUE(d.Command8.isEnabled());
-    device->fails["open"] = { 275, QStringLiteral("ファイルが見つかりません。") };
+    device->failures.push_back({ "open", {}, 275, "ファイルが見つかりません。" });
     EXPECT_EQ(test(d, true), QStringLiteral("ファイルが見つかりません。"));
     EXPECT_EQ(device->sent[0].file, "");
 }

@@ -3,12 +3,11 @@
 
 #include "show/FirstFrame.h"
 
+#include "fakes/ScriptedEnv.h"
 #include "show/Gradient.h"
 
 #include <cmath>
-#include <deque>
 #include <gtest/gtest.h>
-#include <map>
 
 namespace {
 
@@ -16,33 +15,16 @@ using show::Box;
 using show::PictureRef;
 using show::Stage;
 
-// A 9600 x 7200 twip display (640 x 480 pixels); pictures by name; Rnd from
-// a script (0.5 when it runs out); reseeds counted in order with the draws.
-class ScriptedEnv : public show::Env {
-public:
-    double sw = 9600, sh = 7200;
-    std::map<std::string, show::SizeTwips> sizes;
-    std::deque<double> script;
-    std::string trace; // "R" for a reseed, "d" for a draw
+using fakes::ScriptedEnv;
 
-    double SW() override { return sw; }
-    double SH() override { return sh; }
-    show::SizeTwips pictureSize(const std::string& file) override
-    {
-        auto it = sizes.find(file);
-        return it == sizes.end() ? show::SizeTwips {} : it->second;
-    }
-    double rnd() override
-    {
-        trace += 'd';
-        if (script.empty())
-            return 0.5;
-        double v = script.front();
-        script.pop_front();
-        return v;
-    }
-    void reseed() override { trace += 'R'; }
-};
+// A 9600 x 7200 twip display (640 x 480 pixels); Rnd 0.5 once the draws
+// run out.
+ScriptedEnv frameEnv()
+{
+    ScriptedEnv env;
+    env.afterDraws = 0.5;
+    return env;
+}
 
 settings::ShowValues withPictures(std::vector<std::string> names)
 {
@@ -95,10 +77,10 @@ TEST(FirstFrame, ListOrderTakesEntriesZeroAndOne)
         { { "a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp" }, "a.bmp", "b.bmp", "1" },
     };
     for (const Case& c : cases) {
-        ScriptedEnv env;
+        ScriptedEnv env = frameEnv();
         for (const auto& n : c.names)
             env.sizes[n] = { 3000, 1500 };
-        env.script = { 0.25, 0.5, 0.75, 0.125 };
+        env.draws = { 0.25, 0.5, 0.75, 0.125 };
         settings::ShowValues v = withPictures(c.names);
         v.hasOrder = true;
         v.orderFlag = 0;
@@ -119,19 +101,19 @@ TEST(FirstFrame, ListOrderTakesEntriesZeroAndOne)
         EXPECT_EQ(s.pic2.picture, PictureRef::pool(PictureRef::Source::Picture1, 0));
         EXPECT_DOUBLE_EQ(s.pic1.L, 0); // pic1 stands at the display's left edge
         EXPECT_DOUBLE_EQ(s.picfocus.T, 7200 + 10);
-        EXPECT_EQ(env.trace, "RddRdd");
+        EXPECT_EQ(env.log, "SrrSrr");
         expectIconsBeside(s);
     }
 }
 
 TEST(FirstFrame, RandomOrderDrawsBothIndicesAfterReseeds)
 {
-    ScriptedEnv env;
+    ScriptedEnv env = frameEnv();
     std::vector<std::string> names = { "a.bmp", "b.bmp", "c.bmp", "d.bmp" };
     for (const auto& n : names)
         env.sizes[n] = { 1500, 1500 };
     // i, first top, pic1 icon, j, second top, pic2 icon
-    env.script = { 0.99, 0.0, 0.999, 0.99, 0.0, 0.999 };
+    env.draws = { 0.99, 0.0, 0.999, 0.99, 0.0, 0.999 };
     settings::ShowValues v = withPictures(names);
     v.hasOrder = true;
     v.orderFlag = 1;
@@ -140,9 +122,9 @@ TEST(FirstFrame, RandomOrderDrawsBothIndicesAfterReseeds)
     EXPECT_EQ(r.stage.picdisplay2.picture, PictureRef::fromFile("d.bmp")); // j may equal i
     EXPECT_EQ(r.stage.Label5, "3");
     EXPECT_EQ(r.stage.Label4, "1");
-    EXPECT_EQ(env.trace,
-        "RdRdd"
-        "RdRdd");
+    EXPECT_EQ(env.log,
+        "SrSrr"
+        "SrSrr");
     EXPECT_DOUBLE_EQ(r.stage.picdisplay.T, 1); // Int(x * 0 + 1)
     EXPECT_EQ(r.stage.pic1.picture, PictureRef::pool(PictureRef::Source::Picture2, 7));
     EXPECT_EQ(r.stage.pic2.picture, PictureRef::pool(PictureRef::Source::Picture1, 4));
@@ -165,7 +147,7 @@ TEST(FirstFrame, TallPictureIsCutAndParksTheSecond)
         { 4800, 4800, false }, // exactly two thirds: does not
     };
     for (const Case& c : cases) {
-        ScriptedEnv env;
+        ScriptedEnv env = frameEnv();
         env.sizes["tall.bmp"] = { 2000, c.firstH };
         env.sizes["b.bmp"] = { 2000, 1000 };
         Loaded r = load(withPictures({ "tall.bmp", "b.bmp" }), env);
@@ -183,7 +165,7 @@ TEST(FirstFrame, TallPictureIsCutAndParksTheSecond)
 
 TEST(FirstFrame, NoPicturesGivesEmptyBoxesAndIcons)
 {
-    ScriptedEnv env;
+    ScriptedEnv env = frameEnv();
     Loaded r = load(settings::ShowValues {}, env);
     const Stage& s = r.stage;
     EXPECT_EQ(s.picdisplay.picture, PictureRef::empty());
@@ -212,7 +194,7 @@ TEST(FirstFrame, KeysThatActAtOnce)
         { false, "", 0u }, // no line: black
     };
     for (const Case& c : cases) {
-        ScriptedEnv env;
+        ScriptedEnv env = frameEnv();
         settings::ShowValues v;
         v.hasBackColor = c.hasColour;
         v.backColorText = c.colourText;

@@ -3,11 +3,10 @@
 
 #include "show/Lanes.h"
 
+#include "fakes/ScriptedEnv.h"
 #include "show/FirstFrame.h"
 
-#include <deque>
 #include <gtest/gtest.h>
-#include <map>
 #include <string>
 
 namespace {
@@ -18,42 +17,21 @@ using show::SizeTwips;
 using show::Stage;
 using Source = PictureRef::Source;
 
-// The outside world: a fixed display, sizes by file name, random draws as
-// scripted (0 once the script is used up) and a log of draws ('r') and
-// re-seedings ('S') in the order they happened.
-class ScriptedEnv : public show::Env {
-public:
-    double sw = 9600, sh = 7200;
-    std::map<std::string, SizeTwips> sizes {
+using fakes::ScriptedEnv;
+
+// The lane tests' pictures, by file name.
+ScriptedEnv laneEnv()
+{
+    ScriptedEnv env;
+    env.sizes = {
         { "a.bmp", { 3000, 2000 } },
         { "b.bmp", { 3000, 2000 } },
         { "c.bmp", { 2400, 1800 } },
         { "d.bmp", { 6000, 4500 } },
         { "e.bmp", { 1500, 1200 } },
     };
-    std::deque<double> draws;
-    std::string log;
-    int loads = 0;
-
-    double SW() override { return sw; }
-    double SH() override { return sh; }
-    SizeTwips pictureSize(const std::string& file) override
-    {
-        ++loads;
-        const auto it = sizes.find(file);
-        return it == sizes.end() ? SizeTwips {} : it->second;
-    }
-    double rnd() override
-    {
-        log += 'r';
-        if (draws.empty())
-            return 0;
-        const double r = draws.front();
-        draws.pop_front();
-        return r;
-    }
-    void reseed() override { log += 'S'; }
-};
+    return env;
+}
 
 enum class Lane { First, Second };
 
@@ -153,7 +131,7 @@ TEST(LaneTick, MovesOneStepOrThreeInTheFastPhase)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ScriptedEnv env;
+        ScriptedEnv env = laneEnv();
         Stage s = laneStage();
         s.Label1 = row.step;
         own(s, row.lane).L = row.L;
@@ -182,7 +160,7 @@ TEST(LaneTick, PassEndsOnlyPastTheFarEdge)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ScriptedEnv env;
+        ScriptedEnv env = laneEnv();
         Stage s = laneStage();
         s.Label1 = "0";
         s.pic3.L = row.pic3L;
@@ -206,7 +184,7 @@ TEST(LaneTick, NewPictureEntersAtItsEdgeWithANewIcon)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ScriptedEnv env;
+        ScriptedEnv env = laneEnv();
         env.draws = { 0.99 };
         Stage s = laneStage();
         s.backColor = 0x00ABCDEF;
@@ -234,7 +212,7 @@ TEST(LaneTick, NewPictureEntersAtItsEdgeWithANewIcon)
 
 TEST(LaneTick, ListOrderIsOneCursorForBothLanes)
 {
-    ScriptedEnv env;
+    ScriptedEnv env = laneEnv();
     Stage s = laneStage();
     s.Label1 = "0";
     const struct {
@@ -266,7 +244,7 @@ TEST(LaneTick, ListOrderWithOneEntryAlwaysShowsIt)
 {
     for (const Lane lane : { Lane::First, Lane::Second }) {
         SCOPED_TRACE(laneName(lane));
-        ScriptedEnv env;
+        ScriptedEnv env = laneEnv();
         Stage s = laneStage();
         s.List1 = { "e.bmp" };
         s.Label5 = "0";
@@ -304,7 +282,7 @@ TEST(LaneTick, RandomOrderReseedsBeforeEachOfItsTwoDraws)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ScriptedEnv env;
+        ScriptedEnv env = laneEnv();
         env.draws = { row.topDraw, row.indexDraw, row.iconDraw };
         Stage s = laneStage();
         s.Label4 = "1";
@@ -337,7 +315,7 @@ TEST(LaneTick, OrderFlagIsReadDifferentlyByEachLane)
     for (const auto& row : rows) {
         for (const Lane lane : { Lane::First, Lane::Second }) {
             SCOPED_TRACE(std::string("flag \"") + row.flag + "\", " + laneName(lane));
-            ScriptedEnv env;
+            ScriptedEnv env = laneEnv();
             Stage s = laneStage();
             s.Label4 = row.flag;
             endPass(s, lane);
@@ -367,7 +345,7 @@ TEST(LaneTick, NewPictureIsCutAndPulledUp)
     for (const auto& row : rows) {
         for (const Lane lane : { Lane::First, Lane::Second }) {
             SCOPED_TRACE(std::string(row.name) + ", " + laneName(lane));
-            ScriptedEnv env;
+            ScriptedEnv env = laneEnv();
             env.sizes["c.bmp"] = { 2000, row.H };
             env.draws = { row.topDraw, 0.5 }; // 0.5 of five entries is c.bmp
             Stage s = laneStage();
@@ -398,7 +376,7 @@ TEST(LaneTick, EmptyPictureKeepsTheBoxAtZeroSize)
     for (const auto& row : rows) {
         for (const Lane lane : { Lane::First, Lane::Second }) {
             SCOPED_TRACE(std::string(row.name) + ", " + laneName(lane));
-            ScriptedEnv env;
+            ScriptedEnv env = laneEnv();
             Stage s = laneStage();
             s.List1 = row.list;
             s.Label4 = row.order;
@@ -446,7 +424,7 @@ TEST(LaneTick, OverlapMovesAboveOrBelowTheOtherPicture)
     for (const auto& row : rows) {
         for (const Lane lane : { Lane::First, Lane::Second }) {
             SCOPED_TRACE(std::string(row.name) + ", " + laneName(lane));
-            ScriptedEnv env;
+            ScriptedEnv env = laneEnv();
             Stage s = laneStage();
             s.Label1 = "0";
             placeLeadingIcons(s, row.icons);
@@ -477,7 +455,7 @@ TEST(LaneTick, ParksAPictureWithMoreThanAThirdBelowTheDisplay)
     for (const auto& row : rows) {
         for (const Lane lane : { Lane::First, Lane::Second }) {
             SCOPED_TRACE(std::string(row.name) + ", " + laneName(lane));
-            ScriptedEnv env;
+            ScriptedEnv env = laneEnv();
             Stage s = laneStage();
             own(s, lane).L = lane == Lane::First ? 1000 : 5000;
             own(s, lane).H = 3000;
@@ -501,7 +479,7 @@ TEST(LaneTick, NewPictureIsParkedWhileTheOtherFillsTwoThirds)
     for (const auto& row : rows) {
         for (const Lane lane : { Lane::First, Lane::Second }) {
             SCOPED_TRACE(std::string(row.name) + ", " + laneName(lane));
-            ScriptedEnv env;
+            ScriptedEnv env = laneEnv();
             Stage s = laneStage();
             other(s, lane).H = row.QH;
             endPass(s, lane);
@@ -532,7 +510,7 @@ TEST(LaneTick, NewPassReleasesTheOtherLanesParkedPicture)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ScriptedEnv env;
+        ScriptedEnv env = laneEnv();
         Stage s = laneStage();
         other(s, row.lane).T = row.QT;
         other(s, row.lane).H = row.QH;
@@ -553,7 +531,7 @@ TEST(LaneTick, NewPassReleasesTheOtherLanesParkedPicture)
 
 TEST(LaneTick, TallPictureHoldsBackEveryNewPictureOfTheOtherLane)
 {
-    ScriptedEnv env;
+    ScriptedEnv env = laneEnv();
     Stage s = laneStage();
     s.Label1 = "0";
     s.picdisplay.H = 5000; // more than two thirds of 7200
@@ -587,7 +565,7 @@ TEST(LaneTick, ReleasedPictureResumesFromItsEntrySide)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ScriptedEnv env;
+        ScriptedEnv env = laneEnv();
         Stage s = laneStage();
         other(s, row.releasing).T = 7200;
         endPass(s, row.releasing);
@@ -607,7 +585,7 @@ TEST(LaneTick, ReleasedPictureResumesFromItsEntrySide)
 
 TEST(LaneTick, StepZeroKeepsEverythingStill)
 {
-    ScriptedEnv env;
+    ScriptedEnv env = laneEnv();
     Stage s = laneStage();
     s.Label1 = "0";
     const show::LaneBoxes before = show::laneBoxes(s);
@@ -624,7 +602,7 @@ TEST(LaneTick, StepZeroKeepsEverythingStill)
 TEST(LaneChanges, NamesTheBoxesATickMovedOrRepainted)
 {
     using show::LaneBox;
-    ScriptedEnv env;
+    ScriptedEnv env = laneEnv();
     env.draws = { 0.99 };
     Stage s = laneStage();
 
@@ -656,7 +634,7 @@ TEST(LaneChanges, NamesTheBoxesATickMovedOrRepainted)
 // the right edge, each timer ticking at its own interval.
 class ShowFromFirstFrame : public testing::Test {
 protected:
-    ScriptedEnv env;
+    ScriptedEnv env = laneEnv();
     Stage s;
     long long ms = 0;
 

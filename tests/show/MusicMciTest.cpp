@@ -1,20 +1,20 @@
-// The show's music player on the real multimedia device (dummy audio driver):
-// pieces follow each other through Done, and a failure shows the file name
-// followed by the device's Japanese error text.
+// The show's music player on the platform's music device (dummy audio
+// driver): pieces follow each other through Done, a failure shows the file
+// name followed by the device's Japanese error text, and Done comes through
+// the event loop, never from inside a command.
 
-#include "show/MciMusicDevice.h"
+#include "platform/MciMusicDevice.h"
 #include "show/MusicPlayer.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-class ClockEnv : public show::Env {
+class ZeroEnv : public show::Env {
 public:
     double SW() override { return 9600; }
     double SH() override { return 7200; }
@@ -32,12 +32,11 @@ std::string data(const char* relative)
 
 struct Show {
     show::Stage stage;
-    platform::MciDevice MMControl1;
-    show::MciMusicDevice device { MMControl1 };
-    ClockEnv env;
+    platform::MciMusicDevice MMControl1;
+    ZeroEnv env;
     std::vector<std::string> boxes;
     std::vector<std::string> positions; // Label7 as each piece started
-    show::MusicPlayer player { stage, device, env,
+    show::MusicPlayer player { stage, MMControl1, env,
         [this](const std::string& text) { boxes.push_back(text); } };
 
     explicit Show(std::vector<std::string> list)
@@ -45,17 +44,17 @@ struct Show {
         stage.List2 = std::move(list);
         stage.Label6 = "1";
         stage.Label7 = "999999";
-        QObject::connect(&MMControl1, &platform::MciDevice::Done, [this] {
+        MMControl1.setDoneHandler([this] {
             player.done();
             positions.push_back(stage.Label7);
         });
     }
-    void runUntil(std::size_t pieces, int ms)
+    // Runs the event loop until that many pieces have started; a piece that
+    // never ends leaves the test to CTest's timeout.
+    void runUntil(std::size_t pieces)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms && positions.size() < pieces)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (positions.size() < pieces)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 };
 
@@ -67,13 +66,14 @@ TEST(MusicOnTheDevice, PiecesFollowEachOtherThroughDone)
     Show show({ japanese.toStdString(), data("good/test-track-length.mid") });
     show.player.start();
     show.positions.push_back(show.stage.Label7);
-    EXPECT_TRUE(show.MMControl1.isPlaying());
-    EXPECT_EQ(show.MMControl1.deviceType(), "WaveAudio");
-    show.runUntil(3, 5000);
+    EXPECT_TRUE(show.MMControl1.device().isPlaying());
+    EXPECT_EQ(show.MMControl1.device().deviceType(), "WaveAudio");
+    EXPECT_EQ(show.MMControl1.device().fileName(), japanese);
+    show.runUntil(3);
     EXPECT_EQ(show.positions, (std::vector<std::string> { "0", "1", "0" }));
     EXPECT_TRUE(show.boxes.empty());
     show.MMControl1.send("close"); // the show ends: silent at once
-    EXPECT_FALSE(show.MMControl1.isOpen());
+    EXPECT_FALSE(show.MMControl1.device().isOpen());
 }
 
 TEST(MusicOnTheDevice, FailureShowsTheNameAndTheDeviceText)
@@ -96,11 +96,71 @@ TEST(MusicOnTheDevice, FailureShowsTheNameAndTheDeviceText)
         SCOPED_TRACE(row.name);
         Show show(row.list);
         show.player.start();
-        show.runUntil(1, 300);
+        QCoreApplication::processEvents(); // what was posted arrives
         EXPECT_EQ(show.boxes, (std::vector<std::string> { row.box }));
-        EXPECT_FALSE(show.MMControl1.isPlaying());
+        EXPECT_FALSE(show.MMControl1.device().isPlaying());
         EXPECT_TRUE(show.positions.empty()); // no further piece
     }
+}
+
+// "stop" ends a play sent with the notify flag: its Done is posted, runs from
+// the event loop, and only once; after "close" none arrives.
+TEST(MusicOnTheDevice, DoneComesThroughTheEventLoop)
+{
+    platform::MciMusicDevice device;
+    int dones = 0;
+    device.setDoneHandler([&] { ++dones; });
+    const struct {
+        const char* name;
+        const char* after; // sent after "stop"
+        int dones;
+    } rows[] = {
+        { "stopped", nullptr, 1 },
+        { "stopped and closed", "close", 0 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        dones = 0;
+        device.setDeviceType("WaveAudio");
+        device.setFileName(data("good/kick.wav"));
+        device.setWait(true);
+        device.send("open");
+        ASSERT_EQ(device.error(), 0) << device.errorMessage();
+        device.setNotify(true);
+        device.send("play");
+        ASSERT_EQ(device.error(), 0) << device.errorMessage();
+        device.send("stop");
+        if (row.after)
+            device.send(row.after);
+        EXPECT_EQ(dones, 0) << "not from inside a command";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dones, row.dones);
+        device.send("close");
+    }
+}
+
+TEST(MusicOnTheDevice, ReplacedOrEmptyHandler)
+{
+    platform::MciMusicDevice device;
+    std::string ran;
+    const auto stoppedPlay = [&] {
+        device.setDeviceType("WaveAudio");
+        device.setFileName(data("good/kick.wav"));
+        device.setWait(true);
+        device.send("open");
+        device.setNotify(true);
+        device.send("play");
+        device.send("stop");
+        QCoreApplication::processEvents();
+        device.send("close");
+    };
+    device.setDoneHandler([&] { ran += 'a'; });
+    device.setDoneHandler([&] { ran += 'b'; });
+    stoppedPlay();
+    EXPECT_EQ(ran, "b");
+    device.setDoneHandler({});
+    stoppedPlay();
+    EXPECT_EQ(ran, "b");
 }
 
 } // namespace

@@ -3,88 +3,23 @@
 
 #include "show/MusicPlayer.h"
 
-#include <deque>
+#include "fakes/ScriptedEnv.h"
+#include "fakes/ScriptedMusicDevice.h"
+
 #include <gtest/gtest.h>
-#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
+using fakes::ScriptedMusicDevice;
 using show::Stage;
-
-// Records every command with the flags it was sent with, keeps the device type
-// as a real device does, fails "open" or "play" for the names it is told and
-// raises its completion event (pending, for the test to deliver) after a
-// "play" sent with the notify flag that succeeded.
-class ScriptedDevice : public show::MusicDevice {
-public:
-    struct Sent {
-        std::string command, type, file;
-        bool notify, wait, shareable;
-    };
-    std::vector<Sent> sent;
-    std::string type = "none";
-    std::string file;
-    bool notifyFlag = true, waitFlag = false, shareableFlag = true;
-    std::set<std::string> failOpen, failPlay;
-    bool donePending = false;
-
-    void setDeviceType(const std::string& t) override { type = t; }
-    void setFileName(const std::string& f) override { file = f; }
-    void setNotify(bool on) override { notifyFlag = on; }
-    void setWait(bool on) override { waitFlag = on; }
-    void setShareable(bool on) override { shareableFlag = on; }
-    void send(const std::string& command) override
-    {
-        sent.push_back({ command, type, file, notifyFlag, waitFlag, shareableFlag });
-        m_error = 0;
-        if (command == "open" && (file.empty() || failOpen.count(file)))
-            m_error = 275;
-        if (command == "play" && failPlay.count(file))
-            m_error = 296;
-        if (command == "play" && m_error == 0 && notifyFlag)
-            donePending = true;
-    }
-    int error() override { return m_error; }
-    std::string errorMessage() override { return m_error ? "<error " + std::to_string(m_error) + ">" : ""; }
-
-    std::vector<std::string> opened() const
-    {
-        std::vector<std::string> files;
-        for (const auto& s : sent)
-            if (s.command == "open")
-                files.push_back(s.file);
-        return files;
-    }
-
-private:
-    int m_error = 0;
-};
-
-// Random draws as scripted; 'S' for a re-seeding and 'r' for a draw, in order.
-class ScriptedEnv : public show::Env {
-public:
-    std::deque<double> draws;
-    std::string log;
-    double SW() override { return 9600; }
-    double SH() override { return 7200; }
-    show::SizeTwips pictureSize(const std::string&) override { return {}; }
-    double rnd() override
-    {
-        log += 'r';
-        const double r = draws.empty() ? 0 : draws.front();
-        if (!draws.empty())
-            draws.pop_front();
-        return r;
-    }
-    void reseed() override { log += 'S'; }
-};
 
 struct Show {
     Stage stage;
-    ScriptedDevice device;
-    ScriptedEnv env;
+    ScriptedMusicDevice device;
+    fakes::ScriptedEnv env;
     std::vector<std::string> boxes;
     show::MusicPlayer player { stage, device, env,
         [this](const std::string& text) { boxes.push_back(text); } };
@@ -94,20 +29,26 @@ struct Show {
         stage.List2 = std::move(list);
         stage.Label6 = std::move(mode);
         stage.Label7 = "999999";
+        // As the platform's device: no file, no piece.
+        device.failures.push_back({ "open", "", 275, "<error 275>" });
+        device.setDoneHandler([this] { player.done(); });
     }
 
-    // Starts the music, then lets each completion event run its handler;
+    // Starts the music, then delivers each completion event the device owes;
     // gives Label7 as it stood while each piece played.
     std::vector<std::string> play(int pieces)
     {
         std::vector<std::string> positions;
         player.start();
         positions.push_back(stage.Label7);
-        for (int i = 1; i < pieces && std::exchange(device.donePending, false); ++i) {
-            player.done();
+        for (int i = 1; i < pieces && device.deliverDone(); ++i)
             positions.push_back(stage.Label7);
-        }
         return positions;
+    }
+    void failFor(const char* command, const std::string& file, int error)
+    {
+        device.failures.insert(
+            device.failures.begin(), { command, file, error, "<error " + std::to_string(error) + ">" });
     }
 };
 
@@ -197,20 +138,28 @@ TEST(MusicPlayer, DoesNothingUntilStarted)
 TEST(MusicPlayer, OpensWithWaitAndPlaysWithNotify)
 {
     Show show({ "a.wav", "b.mid" }, "1");
-    show.play(2);
+    show.player.start();
+    // Whatever the flags stand at, each piece sets them again.
+    show.device.setNotify(true);
+    show.device.setWait(false);
+    show.device.setShareable(true);
+    ASSERT_TRUE(show.device.deliverDone());
     ASSERT_EQ(show.device.sent.size(), 5u);
     const auto& s = show.device.sent;
-    EXPECT_EQ(s[0].command, "open");
-    EXPECT_FALSE(s[0].notify);
-    EXPECT_TRUE(s[0].wait);
-    EXPECT_FALSE(s[0].shareable);
-    EXPECT_EQ(s[1].command, "play");
-    EXPECT_TRUE(s[1].notify);
+    for (std::size_t open : { 0u, 3u }) {
+        SCOPED_TRACE(open);
+        EXPECT_EQ(s[open].command, "open");
+        EXPECT_FALSE(s[open].notify);
+        EXPECT_TRUE(s[open].wait);
+        EXPECT_FALSE(s[open].shareable);
+        EXPECT_EQ(s[open + 1].command, "play");
+        EXPECT_TRUE(s[open + 1].notify);
+        EXPECT_FALSE(s[open + 1].shareable);
+    }
+    EXPECT_EQ(s[0].file, "a.wav");
     EXPECT_EQ(s[2].command, "close");
-    EXPECT_EQ(s[3].command, "open");
     EXPECT_EQ(s[3].file, "b.mid");
-    EXPECT_FALSE(s[3].notify);
-    EXPECT_EQ(s[4].command, "play");
+    EXPECT_TRUE(show.device.donePending()) << "the second piece plays";
 }
 
 TEST(MusicPlayer, DeviceTypeFollowsTheLastThreeCharacters)
@@ -237,7 +186,7 @@ TEST(MusicPlayer, DeviceTypeFollowsTheLastThreeCharacters)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Show show({ row.file }, "1");
-        show.device.type = "previous";
+        show.device.setDeviceType("previous");
         show.player.start();
         ASSERT_FALSE(show.device.sent.empty());
         EXPECT_EQ(show.device.sent[0].type, row.type);
@@ -284,10 +233,10 @@ TEST(MusicPlayer, FailureShowsOneMessageAndEndsTheMusic)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Show show({ "/m/a.mid", "/m/b.wav", "/m/c.mid" }, "1");
-        (row.failOpen ? show.device.failOpen : show.device.failPlay).insert("/m/b.wav");
+        show.failFor(row.failOpen ? "open" : "play", "/m/b.wav", row.failOpen ? 275 : 296);
         EXPECT_EQ(show.play(10), (Strings { "0", "1" }));
         EXPECT_EQ(show.boxes, (Strings { row.box }));
-        EXPECT_FALSE(show.device.donePending);
+        EXPECT_FALSE(show.device.donePending());
         EXPECT_EQ(show.device.sent.size(), row.commands);
     }
 }
