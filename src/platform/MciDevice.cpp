@@ -1,8 +1,9 @@
-// The multimedia device over SDL2_mixer, and the one audio set-up of the
-// process that all devices share.
+// The multimedia device: commands, flags, errors and Done, over the
+// process's audio output.
 
 #include "platform/MciDevice.h"
 
+#include "platform/AudioOutput.h"
 #include "platform/MidiFile.h"
 #include "platform/WaveFile.h"
 
@@ -10,168 +11,28 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <SDL.h>
-#include <SDL_mixer.h>
-#include <atomic>
-#include <cmath>
-#include <cstdio>
-#include <limits>
+#include <span>
 #include <utility>
 
 namespace platform {
 
 namespace {
 
-// The first of these that exists is the sequencer's soundfont. SDL_mixer's
-// own SDL_SOUNDFONTS is ignored on Debian unless forced, so it is set here.
-constexpr const char* kSoundFonts[] = {
-    "/usr/share/sounds/sf3/default-GM.sf3",
-    "/usr/share/sounds/sf2/default-GM.sf2",
-    "/usr/share/sounds/sf2/TimGM6mb.sf2",
-    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-};
-
 // Larger "MIDI files" are not read into memory: no real piece comes near.
 constexpr qint64 kMaxMidiBytes = 64 * 1024 * 1024;
 // A WAVE file is held whole while it is open; larger ones are refused.
 constexpr qint64 kMaxWaveBytes = qint64(1) << 30;
 
-void warn(const char* what, const char* why)
+// The open device: there is one music stream, and it holds it.
+MciDevice* g_openDevice = nullptr;
+
+std::span<const std::uint8_t> bytesOf(const QByteArray& bytes)
 {
-    std::fprintf(stderr, "TSUKIMI3: %s: %s\n", what, why);
+    return { reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+        static_cast<std::size_t>(bytes.size()) };
 }
 
 } // namespace
-
-namespace detail {
-
-// Audio output and the single music stream of SDL_mixer. Used on the GUI
-// thread only, except onMusicFinished(), which SDL calls on its audio thread
-// at a piece's natural end, or on the caller's thread inside Mix_HaltMusic().
-class AudioService {
-public:
-    static AudioService& instance()
-    {
-        static AudioService service;
-        return service;
-    }
-
-    // Sets audio up on the first call; false when there is no audio output.
-    bool ready()
-    {
-        if (m_state == Output::Unknown)
-            setUp();
-        return m_state == Output::Ready;
-    }
-    bool midiAvailable() const { return m_midi; }
-
-    MciDevice* owner = nullptr; // the open device, which holds the music stream
-
-    // Plays a MIDI piece or a decoded WAVE file once from the start; gives
-    // the play's token, 0 on failure.
-    std::uint64_t start(Mix_Music* music, Mix_Chunk* chunk)
-    {
-        halt();
-        const std::uint64_t token = ++m_lastToken;
-        s_playing.store(token);
-        if (music ? Mix_PlayMusic(music, 1) != 0 : Mix_PlayChannel(kChannel, chunk, 0) < 0) {
-            s_playing.store(0);
-            warn("play", Mix_GetError());
-            return 0;
-        }
-        return token;
-    }
-
-    bool waveSounding() const { return Mix_Playing(kChannel) != 0; }
-
-    // Silences the stream; the finished hooks this fires report nothing.
-    void halt()
-    {
-        s_playing.store(0);
-        Mix_HaltMusic();
-        Mix_HaltChannel(kChannel);
-    }
-
-    void finished(std::uint64_t token)
-    {
-        if (owner && owner->m_playToken == token)
-            owner->pieceEnded(token);
-    }
-
-private:
-    enum class Output { Unknown, Ready, Missing };
-
-    void setUp()
-    {
-        m_state = Output::Missing;
-        for (const char* font : kSoundFonts) {
-            if (QFileInfo::exists(QString::fromUtf8(font))) {
-                Mix_SetSoundFonts(font);
-                break;
-            }
-        }
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            warn("no audio output", SDL_GetError());
-            return;
-        }
-        Mix_Init(MIX_INIT_MID);
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-            warn("no audio output", Mix_GetError());
-            Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return;
-        }
-        // Mix_Init reports MIDI support even without a soundfont; this does not.
-        m_midi = Mix_HasMusicDecoder("MIDI");
-        s_armed.store(true);
-        Mix_HookMusicFinished(&AudioService::onMusicFinished);
-        Mix_ChannelFinished(&AudioService::onChannelFinished);
-        qAddPostRoutine(&AudioService::shutDown);
-        m_state = Output::Ready;
-    }
-
-    // Runs when the application object goes: no hook may post to it later.
-    static void shutDown()
-    {
-        AudioService& self = instance();
-        s_armed.store(false);
-        Mix_HookMusicFinished(nullptr);
-        Mix_ChannelFinished(nullptr);
-        if (self.owner)
-            self.owner->close();
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        self.m_state = Output::Unknown;
-    }
-
-    // The hooks never call SDL_mixer and never touch a device: they only hand
-    // the finished play's token to the GUI thread, where the device, if it
-    // still plays that piece, ends the play.
-    static void SDLCALL onChannelFinished(int) { onMusicFinished(); }
-    static void SDLCALL onMusicFinished()
-    {
-        if (!s_armed.load())
-            return;
-        const std::uint64_t token = s_playing.exchange(0);
-        QCoreApplication* app = QCoreApplication::instance();
-        if (token == 0 || !app)
-            return;
-        QMetaObject::invokeMethod(
-            app, [token] { instance().finished(token); }, Qt::QueuedConnection);
-    }
-
-    static constexpr int kChannel = 0; // WAVE files play on this mixer channel
-    Output m_state = Output::Unknown;
-    bool m_midi = false;
-    std::uint64_t m_lastToken = 0;
-    static inline std::atomic<std::uint64_t> s_playing { 0 }; // token of the piece SDL plays
-    static inline std::atomic<bool> s_armed { false };
-};
-
-} // namespace detail
-
-using detail::AudioService;
 
 QString mciErrorMessage(int error)
 {
@@ -207,11 +68,7 @@ QString mciErrorMessage(int error)
 
 MciDevice::MciDevice(QObject* parent)
     : QObject(parent)
-{
-    m_midiEnd.setSingleShot(true);
-    m_midiEnd.setTimerType(Qt::PreciseTimer);
-    connect(&m_midiEnd, &QTimer::timeout, this, [this] { endPlay(true); });
-}
+{ }
 
 MciDevice::~MciDevice()
 {
@@ -245,26 +102,31 @@ int MciDevice::open()
     const bool wave = m_deviceType.compare(u"WaveAudio", Qt::CaseInsensitive) == 0;
     if (!wave && m_deviceType.compare(u"Sequencer", Qt::CaseInsensitive) != 0)
         return mci::kNoSuchDevice;
-    const Kind kind = wave ? Kind::Wave : Kind::Midi;
 
-    AudioService& audio = AudioService::instance();
+    AudioOutput& audio = audioOutput();
     if (!audio.ready())
         return mci::kNoAudioOutput;
-    if (audio.owner)
-        return kind == Kind::Wave ? mci::kWaveBusy : mci::kSequencerBusy;
-    if (kind == Kind::Midi && !audio.midiAvailable())
+    // Runs before the output's own shut-down, which was registered first.
+    static const bool closesAtExit = (qAddPostRoutine(&MciDevice::closeOpenDevice), true);
+    (void)closesAtExit;
+    if (g_openDevice)
+        return wave ? mci::kWaveBusy : mci::kSequencerBusy;
+    if (!wave && !audio.hasSynthesizer())
         return mci::kNoMidiSynthesizer;
 
     QFile file(m_fileName);
     if (m_fileName.isEmpty() || !QFileInfo(m_fileName).isFile() || !file.open(QIODevice::ReadOnly))
         return mci::kFileNotFound;
 
-    const int error = kind == Kind::Midi ? openMidi(file) : openWave(file);
+    const int error = wave ? openWave(file) : openMidi(file);
     if (error != mci::kNoError)
         return error;
-    m_kind = kind;
     m_state = State::Stopped;
-    audio.owner = this;
+    g_openDevice = this;
+    audio.setFinishedHandler([](std::uint64_t play) {
+        if (g_openDevice)
+            g_openDevice->playEnded(play);
+    });
     return mci::kNoError;
 }
 
@@ -272,19 +134,15 @@ int MciDevice::openMidi(QFile& file)
 {
     if (file.size() > kMaxMidiBytes)
         return mci::kInvalidFile;
-    QByteArray bytes = file.readAll();
-    const auto info = readMidiFile(
-        { reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()) });
+    const QByteArray bytes = file.readAll();
+    const auto info = readMidiFile(bytesOf(bytes));
     if (!info)
         return mci::kInvalidFile;
-    m_music = Mix_LoadMUSType_RW(
-        SDL_RWFromConstMem(bytes.constData(), static_cast<int>(bytes.size())), MUS_MID, 1);
-    if (!m_music) {
-        warn("MIDI synthesizer", Mix_GetError());
+    const AudioOutput::Piece piece = audioOutput().load(AudioOutput::Kind::Midi, bytes, info->seconds);
+    if (piece.id == 0)
         return mci::kNoMidiSynthesizer;
-    }
-    m_midiBytes = std::move(bytes);
-    m_midiSeconds = info->seconds;
+    m_piece = piece.id;
+    m_silent = piece.silent;
     return mci::kNoError;
 }
 
@@ -293,17 +151,14 @@ int MciDevice::openWave(QFile& file)
     if (file.size() > kMaxWaveBytes)
         return mci::kInvalidFile;
     const QByteArray bytes = file.readAll();
-    if (!isWaveFile({ reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-            static_cast<std::size_t>(bytes.size()) }))
+    if (!isWaveFile(bytesOf(bytes)))
         return mci::kInvalidFile;
-    // SDL's own WAVE decoder: it knows more formats than SDL_mixer's
-    // streaming one (ADPCM, padded chunks, an empty data chunk). The chunk
-    // keeps its own copy of the samples.
-    SDL_RWops* source = SDL_RWFromConstMem(bytes.constData(), static_cast<int>(bytes.size()));
-    if (!source)
+    const AudioOutput::Piece piece = audioOutput().load(AudioOutput::Kind::Wave, bytes, 0);
+    if (piece.id == 0)
         return mci::kInvalidFile;
-    m_chunk = Mix_LoadWAV_RW(source, 1);
-    return m_chunk ? mci::kNoError : mci::kInvalidFile;
+    m_piece = piece.id;
+    m_silent = piece.silent;
+    return mci::kNoError;
 }
 
 int MciDevice::play(bool notify, bool wait)
@@ -314,31 +169,23 @@ int MciDevice::play(bool notify, bool wait)
         m_notifyPlay = notify; // a new notify request replaces the earlier one
         return mci::kNoError;
     }
-    if (m_chunk && m_chunk->alen == 0) { // a WAVE file without samples is over at once
+    if (m_silent) { // a file without samples is over at once
         m_notifyPlay = notify;
         m_state = State::Playing;
         endPlay(true);
         return mci::kNoError;
     }
-    AudioService& audio = AudioService::instance();
-    const std::uint64_t token = audio.start(m_music, m_chunk);
-    if (token == 0)
+    AudioOutput& audio = audioOutput();
+    const std::uint64_t play = audio.start(m_piece);
+    if (play == 0)
         return mci::kNoAudioOutput;
-    m_playToken = token;
+    m_play = play;
     m_notifyPlay = notify;
     m_state = State::Playing;
-    m_playClock.start();
-    const double ms = std::ceil(m_midiSeconds * 1000.0);
-    const int midiMs
-        = ms < std::numeric_limits<int>::max() ? static_cast<int>(ms) : std::numeric_limits<int>::max();
-    if (m_kind == Kind::Midi)
-        m_midiEnd.start(midiMs);
     // With the wait flag the call returns only when the piece is over.
-    while (wait && isPlaying()) {
-        if (m_kind == Kind::Midi ? m_playClock.elapsed() >= midiMs : !audio.waveSounding())
-            endPlay(true);
-        else
-            SDL_Delay(2);
+    if (wait) {
+        audio.awaitEnd(play);
+        endPlay(true);
     }
     return mci::kNoError;
 }
@@ -355,37 +202,30 @@ void MciDevice::close()
         return;
     if (isPlaying())
         endPlay(false);
-    if (m_music)
-        Mix_FreeMusic(m_music);
-    if (m_chunk)
-        Mix_FreeChunk(m_chunk);
-    m_music = nullptr;
-    m_chunk = nullptr;
-    m_midiBytes.clear();
-    m_midiSeconds = 0;
+    audioOutput().unload(m_piece);
+    m_piece = 0;
+    m_silent = false;
     m_state = State::Closed;
     ++m_closes;
-    AudioService& audio = AudioService::instance();
-    if (audio.owner == this)
-        audio.owner = nullptr;
+    if (g_openDevice == this)
+        g_openDevice = nullptr;
 }
 
 void MciDevice::endPlay(bool deliverDone)
 {
     if (!isPlaying())
         return;
-    AudioService::instance().halt();
-    m_midiEnd.stop();
+    audioOutput().halt();
     m_state = State::Stopped;
-    m_playToken = 0;
+    m_play = 0;
     if (deliverDone && std::exchange(m_notifyPlay, false))
         postDone();
     m_notifyPlay = false;
 }
 
-void MciDevice::pieceEnded(std::uint64_t token)
+void MciDevice::playEnded(std::uint64_t play)
 {
-    if (isPlaying() && token == m_playToken)
+    if (isPlaying() && play == m_play)
         endPlay(true);
 }
 
@@ -400,6 +240,14 @@ void MciDevice::postDone()
                 emit Done();
         },
         Qt::QueuedConnection);
+}
+
+// When the application object goes, the open device lets go of its file
+// before the audio output shuts down.
+void MciDevice::closeOpenDevice()
+{
+    if (g_openDevice)
+        g_openDevice->close();
 }
 
 } // namespace platform

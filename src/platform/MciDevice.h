@@ -1,6 +1,7 @@
 #pragma once
 
-// The multimedia device of a window (its MCI control), over SDL2_mixer.
+// The multimedia device of a window (its MCI control), over the process's
+// audio output (platform/AudioOutput.h).
 //
 // A device plays one file at a time: "WaveAudio" plays WAVE files, "Sequencer"
 // plays Standard MIDI files. Set the properties, then send a command:
@@ -42,22 +43,13 @@
 //   fails with the busy error of its type. The shareable flag is kept but
 //   cannot change that.
 
-#include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <cstdint>
 
 class QFile;
-struct _Mix_Music;
-struct Mix_Chunk;
 
 namespace platform {
-
-namespace detail {
-class AudioService;
-}
 
 // Error numbers, as the MCI gives them.
 namespace mci {
@@ -96,7 +88,6 @@ public:
 
     // Sends "open", "play", "stop" or "close" (exact words, any case).
     void send(const QString& command);
-    void setCommand(const QString& command) { send(command); }
 
     int error() const { return m_error; }
     QString errorMessage() const { return mciErrorMessage(m_error); }
@@ -108,9 +99,7 @@ signals:
     void Done();
 
 private:
-    friend class detail::AudioService;
     enum class State { Closed, Stopped, Playing };
-    enum class Kind { Wave, Midi };
 
     int open();
     int openMidi(QFile& file);
@@ -118,9 +107,10 @@ private:
     int play(bool notify, bool wait);
     void stop();
     void close();
-    void endPlay(bool notifyNow);
-    void pieceEnded(std::uint64_t token); // the music stream finished this play
+    void endPlay(bool deliverDone);
+    void playEnded(std::uint64_t play); // the output finished this play
     void postDone();
+    static void closeOpenDevice();
 
     QString m_deviceType;
     QString m_fileName;
@@ -130,16 +120,11 @@ private:
     int m_error = 0;
 
     State m_state = State::Closed;
-    Kind m_kind = Kind::Wave;
-    _Mix_Music* m_music = nullptr; // the open MIDI piece
-    Mix_Chunk* m_chunk = nullptr; // the open WAVE file, decoded
-    QByteArray m_midiBytes; // kept while open: the synthesizer reads from it
-    double m_midiSeconds = 0; // length of the open MIDI piece
-    std::uint64_t m_playToken = 0; // names the current play to the music stream
+    int m_piece = 0; // the open file, as the audio output holds it
+    bool m_silent = false; // the open file has no samples
+    std::uint64_t m_play = 0; // the output's number of the current play
     bool m_notifyPlay = false; // the current play was sent with the notify flag
     std::uint64_t m_closes = 0; // counts closes; a Done posted before one is dropped
-    QTimer m_midiEnd; // ends a MIDI piece at its last event
-    QElapsedTimer m_playClock;
 };
 
 } // namespace platform

@@ -1,14 +1,16 @@
-// The multimedia device under SDL's dummy audio driver: the commands on good
-// and bad files, the error numbers and texts, and when Done arrives.
+// The multimedia device over an audio output with a clock of its own: the
+// commands on good and bad files, the error numbers and texts, and when Done
+// arrives. The good files also play and stop on SDL's output (dummy driver).
 
 #include "platform/MciDevice.h"
 
+#include "platform/FakeAudioOutput.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,6 +19,7 @@
 namespace {
 
 using platform::MciDevice;
+using testing_audio::FakeAudioOutput;
 namespace mci = platform::mci;
 
 QByteArray le(std::uint32_t v, int bytes)
@@ -57,6 +60,14 @@ QByteArray midiOf(int quarters)
 class MciDeviceTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    FakeAudioOutput fake;
+
+    void SetUp() override { platform::useAudioOutput(&fake); }
+    void TearDown() override
+    {
+        deliver();
+        platform::useAudioOutput(nullptr);
+    }
 
     QString write(const QString& name, const QByteArray& bytes)
     {
@@ -77,39 +88,33 @@ protected:
         device.setWait(true);
         device.send("open");
     }
+    // Hands out what the event loop holds: a reported end, then the Done it
+    // queues in turn.
+    static void deliver()
+    {
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents();
+    }
 };
 
-void runEvents(int ms)
+// Runs check on each row, first over the fake output, then over SDL's.
+template <class Rows, class Check> void onBothOutputs(const Rows& rows, Check check, FakeAudioOutput& fake)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (const bool sdl : { false, true }) {
+        platform::useAudioOutput(sdl ? nullptr : &fake);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(sdl ? "SDL's output, " : "") + row.name);
+            check(row);
+        }
+    }
 }
 
-// Counts Done signals and notes when the first came and on which thread.
 struct DoneWatch {
     int count = 0;
-    qint64 firstAt = -1;
-    bool onGuiThread = true;
-    QElapsedTimer clock;
 
     explicit DoneWatch(MciDevice& device)
     {
-        clock.start();
-        QObject::connect(&device, &MciDevice::Done, [this] {
-            if (count++ == 0)
-                firstAt = clock.elapsed();
-            onGuiThread = onGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
-        });
-    }
-    // Runs the event loop for ms milliseconds, or until the first Done.
-    void runFor(int ms, bool untilDone = false)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms && !(untilDone && count > 0))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QObject::connect(&device, &MciDevice::Done, [this] { ++count; });
     }
 };
 
@@ -132,23 +137,31 @@ TEST_F(MciDeviceTest, OpensPlaysStopsAndClosesGoodFiles)
         { "real MIDI with a junk chunk", "Sequencer", data("good/test-non-midi-track.mid") },
         { "Japanese file name", "WaveAudio", write("月の曲.wav", waveOf(0.5)) },
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        MciDevice device;
-        open(device, row.type, row.file);
-        EXPECT_EQ(device.error(), mci::kNoError);
-        EXPECT_EQ(device.errorMessage(), QString());
-        EXPECT_TRUE(device.isOpen());
-        device.send("play");
-        EXPECT_EQ(device.error(), mci::kNoError);
-        EXPECT_TRUE(device.isPlaying());
-        device.send("stop");
-        EXPECT_EQ(device.error(), mci::kNoError);
-        EXPECT_FALSE(device.isPlaying());
-        device.send("close");
-        EXPECT_EQ(device.error(), mci::kNoError);
-        EXPECT_FALSE(device.isOpen());
-    }
+    onBothOutputs(
+        rows,
+        [&](const auto& row) {
+            MciDevice device;
+            DoneWatch done(device);
+            open(device, row.type, row.file);
+            EXPECT_EQ(device.error(), mci::kNoError);
+            EXPECT_EQ(device.errorMessage(), QString());
+            EXPECT_TRUE(device.isOpen());
+            device.setNotify(true);
+            device.send("play");
+            EXPECT_EQ(device.error(), mci::kNoError);
+            EXPECT_TRUE(device.isPlaying());
+            device.send("stop");
+            EXPECT_EQ(device.error(), mci::kNoError);
+            EXPECT_FALSE(device.isPlaying());
+            deliver();
+            EXPECT_EQ(done.count, 1);
+            device.send("close");
+            EXPECT_EQ(device.error(), mci::kNoError);
+            EXPECT_FALSE(device.isOpen());
+        },
+        fake);
+    EXPECT_EQ(fake.started.size(), std::size(rows));
+    EXPECT_EQ(fake.loaded(), 0); // every close let go of its file
 }
 
 TEST_F(MciDeviceTest, RefusesWhatItCannotPlayWithItsErrorText)
@@ -174,19 +187,72 @@ TEST_F(MciDeviceTest, RefusesWhatItCannotPlayWithItsErrorText)
         { "unknown type", "CDAudio", write("tone3.wav", waveOf(0.2)), mci::kNoSuchDevice },
         { "no type", "", write("tone4.wav", waveOf(0.2)), mci::kNoSuchDevice },
     };
+    onBothOutputs(
+        rows,
+        [&](const auto& row) {
+            MciDevice device;
+            DoneWatch done(device);
+            device.setNotify(true);
+            open(device, row.type, row.file);
+            EXPECT_EQ(device.error(), row.error);
+            EXPECT_TRUE(looksJapanese(device.errorMessage())) << device.errorMessage().toStdString();
+            EXPECT_FALSE(device.isOpen());
+            device.send("play");
+            EXPECT_EQ(device.error(), mci::kDeviceNotOpen);
+            fake.advance(10000);
+            deliver();
+            EXPECT_EQ(done.count, 0); // a failed command raises no Done
+        },
+        fake);
+    EXPECT_EQ(fake.loaded(), 0);
+    EXPECT_TRUE(fake.started.empty());
+}
+
+TEST_F(MciDeviceTest, OutputFailuresGiveTheirErrors)
+{
+    const QString wave = write("tone.wav", waveOf(0.2));
+    const QString midi = write("tune.mid", midiOf(1));
+    const struct {
+        const char* name;
+        bool hasOutput, synthesizer, decodes, starts;
+        QString type, file;
+        int openError, playError;
+    } rows[] = {
+        { "no audio output, WAVE", false, true, true, true, "WaveAudio", wave, mci::kNoAudioOutput,
+            mci::kDeviceNotOpen },
+        { "no audio output, MIDI", false, false, true, true, "Sequencer", midi, mci::kNoAudioOutput,
+            mci::kDeviceNotOpen },
+        { "no type comes before no output", false, true, true, true, "CDAudio", wave, mci::kNoSuchDevice,
+            mci::kDeviceNotOpen },
+        { "no soundfont, MIDI", true, false, true, true, "Sequencer", midi, mci::kNoMidiSynthesizer,
+            mci::kDeviceNotOpen },
+        { "no soundfont, WAVE still plays", true, false, true, true, "WaveAudio", wave, mci::kNoError,
+            mci::kNoError },
+        { "synthesizer refuses the MIDI file", true, true, false, true, "Sequencer", midi,
+            mci::kNoMidiSynthesizer, mci::kDeviceNotOpen },
+        { "decoder refuses the WAVE file", true, true, false, true, "WaveAudio", wave, mci::kInvalidFile,
+            mci::kDeviceNotOpen },
+        { "output fails to start", true, true, true, false, "WaveAudio", wave, mci::kNoError,
+            mci::kNoAudioOutput },
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        fake.hasOutput = row.hasOutput;
+        fake.synthesizer = row.synthesizer;
+        fake.decodes = row.decodes;
+        fake.starts = row.starts;
         MciDevice device;
         DoneWatch done(device);
-        device.setNotify(true);
         open(device, row.type, row.file);
-        EXPECT_EQ(device.error(), row.error);
-        EXPECT_TRUE(looksJapanese(device.errorMessage())) << device.errorMessage().toStdString();
-        EXPECT_FALSE(device.isOpen());
+        EXPECT_EQ(device.error(), row.openError);
+        device.setNotify(true);
         device.send("play");
-        EXPECT_EQ(device.error(), mci::kDeviceNotOpen);
-        done.runFor(50);
-        EXPECT_EQ(done.count, 0); // a failed command raises no Done
+        EXPECT_EQ(device.error(), row.playError);
+        EXPECT_EQ(device.errorMessage(), platform::mciErrorMessage(row.playError));
+        device.send("close");
+        deliver();
+        EXPECT_EQ(done.count, 0);
+        EXPECT_EQ(fake.loaded(), 0);
     }
 }
 
@@ -205,16 +271,18 @@ TEST_F(MciDeviceTest, EveryErrorHasItsOwnJapaneseText)
     EXPECT_EQ(platform::mciErrorMessage(0), QString());
 }
 
-TEST_F(MciDeviceTest, DoneComesOnTheGuiThreadWhenThePieceEnds)
+TEST_F(MciDeviceTest, DoneComesWhenThePieceEnds)
 {
     const struct {
         const char* name;
         QString type, file;
-        qint64 lengthMs;
+        std::int64_t lengthMs;
     } rows[] = {
         { "WAVE of 0.8 s", "WaveAudio", write("tone.wav", waveOf(0.8)), 800 },
         { "MIDI of 1.5 s", "Sequencer", write("tune.mid", midiOf(3)), 1500 },
         { "real MIDI of 1.5 s", "Sequencer", data("good/test-track-length.mid"), 1500 },
+        { "MIDI of no notes", "Sequencer", write("empty.mid", midiOf(0)), 0 },
+        { "WAVE of no samples", "WaveAudio", write("empty.wav", waveOf(0)), 0 },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -225,17 +293,22 @@ TEST_F(MciDeviceTest, DoneComesOnTheGuiThreadWhenThePieceEnds)
         device.setNotify(true);
         device.send("play");
         EXPECT_EQ(done.count, 0); // queued: never inside the command
-        done.runFor(static_cast<int>(row.lengthMs) + 1500, true);
+        if (row.lengthMs > 0) {
+            fake.advance(row.lengthMs - 1);
+            deliver();
+            EXPECT_EQ(done.count, 0);
+            EXPECT_TRUE(device.isPlaying());
+            fake.advance(1);
+        } else {
+            fake.advance(0);
+        }
+        deliver();
         EXPECT_EQ(done.count, 1);
-        EXPECT_TRUE(done.onGuiThread);
-        EXPECT_GE(done.firstAt, row.lengthMs - 60);
-        EXPECT_LE(done.firstAt, row.lengthMs + 500);
         EXPECT_FALSE(device.isPlaying());
         EXPECT_TRUE(device.isOpen()); // the window closes it
-        done.runFor(300);
+        fake.advance(10000);
+        deliver();
         EXPECT_EQ(done.count, 1);
-        std::printf("%s: Done %lld ms after play, piece %lld ms\n", row.name,
-            static_cast<long long>(done.firstAt), static_cast<long long>(row.lengthMs));
     }
 }
 
@@ -250,12 +323,16 @@ TEST_F(MciDeviceTest, DoneComesOnceAfterStop)
         DoneWatch done(device);
         device.setNotify(true);
         device.send("play");
-        done.runFor(100);
+        fake.advance(100);
+        deliver();
         device.send("stop");
+        EXPECT_EQ(fake.sounding(), 0); // silent at once
         EXPECT_EQ(done.count, 0);
-        done.runFor(400);
+        deliver();
         EXPECT_EQ(done.count, 1);
-        EXPECT_LT(done.firstAt, 400);
+        fake.advance(10000);
+        deliver();
+        EXPECT_EQ(done.count, 1);
         device.send("close");
     }
 }
@@ -266,12 +343,13 @@ TEST_F(MciDeviceTest, DoneOnlyForCommandsSentWithNotify)
     DoneWatch done(device);
     device.setNotify(true);
     open(device, "WaveAudio", write("short.wav", waveOf(0.3)));
-    done.runFor(50);
+    deliver();
     EXPECT_EQ(done.count, 1); // open completed
 
     device.send("play"); // the flag applied to open only
     EXPECT_FALSE(device.notify());
-    done.runFor(900);
+    fake.advance(300);
+    deliver();
     EXPECT_FALSE(device.isPlaying());
     EXPECT_EQ(done.count, 1);
 }
@@ -279,58 +357,41 @@ TEST_F(MciDeviceTest, DoneOnlyForCommandsSentWithNotify)
 TEST_F(MciDeviceTest, CloseAndDestructionCancelDone)
 {
     const QString file = write("short.wav", waveOf(0.4));
-    {
-        MciDevice device;
-        DoneWatch done(device);
-        open(device, "WaveAudio", file);
-        device.setNotify(true);
-        device.send("play");
-        done.runFor(100);
-        device.send("close");
-        done.runFor(700);
-        EXPECT_EQ(done.count, 0);
-    }
-    {
-        // The piece ends and its Done is queued; close comes first.
-        MciDevice device;
-        DoneWatch done(device);
-        open(device, "WaveAudio", file);
-        device.setNotify(true);
-        device.send("play");
-        QThread::msleep(700);
-        device.send("close");
-        done.runFor(300);
-        EXPECT_EQ(done.count, 0);
-    }
-    {
-        // "stop" queues Done; "close" right after it drops it.
-        MciDevice device;
-        DoneWatch done(device);
-        open(device, "WaveAudio", file);
-        device.setNotify(true);
-        device.send("play");
-        device.send("stop");
-        device.send("close");
-        done.runFor(300);
-        EXPECT_EQ(done.count, 0);
-    }
-    int late = 0;
-    {
-        // Destroyed after its piece ended, with the end not yet delivered.
+    const struct {
+        const char* name;
+        std::int64_t playFor; // before the close, with nothing delivered
+        bool stopFirst;
+        bool destroy; // the device goes instead of closing
+    } rows[] = {
+        { "closed while playing", 100, false, false },
+        { "closed after the end, its report not yet delivered", 700, false, false },
+        { "stop queues Done, close right after drops it", 0, true, false },
+        { "destroyed after the end, its report not yet delivered", 700, false, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int late = 0;
         auto device = std::make_unique<MciDevice>();
         QObject::connect(device.get(), &MciDevice::Done, [&late] { ++late; });
         open(*device, "WaveAudio", file);
         device->setNotify(true);
         device->send("play");
-        QThread::msleep(700);
-        device.reset();
-    }
-    runEvents(300);
-    EXPECT_EQ(late, 0);
+        fake.advance(row.playFor);
+        if (row.stopFirst)
+            device->send("stop");
+        if (row.destroy)
+            device.reset();
+        else
+            device->send("close");
+        EXPECT_EQ(fake.sounding(), 0);
+        fake.advance(1000);
+        deliver();
+        EXPECT_EQ(late, 0);
 
-    MciDevice next; // the music stream is free again
-    open(next, "WaveAudio", file);
-    EXPECT_EQ(next.error(), mci::kNoError);
+        MciDevice next; // the music stream is free again
+        open(next, "WaveAudio", file);
+        EXPECT_EQ(next.error(), mci::kNoError);
+    }
 }
 
 TEST_F(MciDeviceTest, EndOfAnEarlierPlayDoesNotEndTheNextOne)
@@ -340,12 +401,15 @@ TEST_F(MciDeviceTest, EndOfAnEarlierPlayDoesNotEndTheNextOne)
     open(device, "WaveAudio", write("short.wav", waveOf(0.3)));
     device.setNotify(true);
     device.send("play");
-    QThread::msleep(500); // the piece ends; its end is not delivered yet
+    fake.advance(500); // the piece ends; its end is not delivered yet
     device.send("stop");
     device.send("play");
-    done.runFor(100);
+    deliver();
     EXPECT_TRUE(device.isPlaying());
     EXPECT_EQ(done.count, 1); // the stop's
+    fake.advance(299);
+    deliver();
+    EXPECT_TRUE(device.isPlaying());
     device.send("close");
 }
 
@@ -364,7 +428,7 @@ TEST_F(MciDeviceTest, StopAndCloseWhenNotOpenDoNothing)
     EXPECT_TRUE(looksJapanese(device.errorMessage()));
     device.send("pause");
     EXPECT_EQ(device.error(), mci::kUnrecognizedCommand);
-    done.runFor(50);
+    deliver();
     EXPECT_EQ(done.count, 0);
 }
 
@@ -390,17 +454,53 @@ TEST_F(MciDeviceTest, PlayWithWaitReturnsWhenThePieceIsOver)
     open(device, "Sequencer", write("tune.mid", midiOf(1)));
     ASSERT_EQ(device.error(), mci::kNoError);
     DoneWatch done(device);
-    QElapsedTimer t;
-    t.start();
+    const std::int64_t before = fake.now();
     device.setNotify(true);
     device.setWait(true);
     device.send("play");
-    const qint64 took = t.elapsed();
-    EXPECT_GE(took, 450);
-    EXPECT_LE(took, 1000);
+    EXPECT_EQ(fake.now() - before, 500);
     EXPECT_FALSE(device.isPlaying());
-    done.runFor(50);
+    deliver();
     EXPECT_EQ(done.count, 1);
+}
+
+// As the show chains its music: on Done, close, then open and play the next.
+TEST_F(MciDeviceTest, ChainedPiecesStartWhereTheLastOneEnded)
+{
+    const struct {
+        QString type, file;
+        std::int64_t lengthMs;
+    } chain[] = {
+        { "Sequencer", write("a.mid", midiOf(2)), 1000 },
+        { "WaveAudio", write("b.wav", waveOf(0.5)), 500 },
+        { "Sequencer", write("c.mid", midiOf(1)), 500 },
+        { "WaveAudio", write("d.wav", waveOf(0.3)), 300 },
+    };
+    MciDevice device;
+    std::size_t next = 0;
+    const auto start = [&] {
+        device.send("close");
+        if (next == std::size(chain))
+            return;
+        open(device, chain[next].type, chain[next].file);
+        ++next;
+        device.setNotify(true);
+        device.send("play");
+    };
+    QObject::connect(&device, &MciDevice::Done, start);
+    start();
+    for (int ms = 0; ms < 3000; ms += 5) {
+        fake.advance(5);
+        deliver();
+    }
+    EXPECT_FALSE(device.isOpen());
+    ASSERT_EQ(fake.started.size(), std::size(chain));
+    std::int64_t at = 0;
+    for (std::size_t i = 0; i < std::size(chain); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(fake.started[i].atMs, at); // no pause of the device's own
+        at += chain[i].lengthMs;
+    }
 }
 
 } // namespace

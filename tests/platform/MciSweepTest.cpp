@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -14,14 +13,6 @@ namespace {
 
 using platform::MciDevice;
 namespace mci = platform::mci;
-
-void runEvents(int ms, const int& done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms && done == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 void open(MciDevice& device, bool midi, const QString& file)
 {
@@ -54,9 +45,8 @@ TEST(MciSweep, SharedMusicFiles)
                 device.setNotify(true);
                 device.send("play");
                 EXPECT_EQ(device.error(), mci::kNoError);
-                runEvents(80, done); // a piece shorter than this ends by itself
                 device.send("stop");
-                runEvents(2000, done);
+                QCoreApplication::sendPostedEvents(); // Done of the stop, or of an end before it
                 EXPECT_EQ(done, 1);
                 if (!good)
                     std::printf("plays though in bad/: %s\n", qPrintable(name));
