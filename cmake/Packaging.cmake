@@ -1,19 +1,76 @@
 # Installation and the Debian package.
 include(GNUInstallDirs)
 
-# The lower-case name most users type.
+# The AppStream component id; the desktop entry and the metainfo file are
+# named after it, as desktop software centres expect.
+set(TSUKIMI3_APP_ID io.github.tsukimi3.tsukimi3 CACHE STRING "AppStream id of the program")
+set(TSUKIMI3_PACKAGE_MAINTAINER "TSUKIMI3 developers <tsukimi3@tsukimi3.invalid>"
+    CACHE STRING "Maintainer of the Debian package: name <address>")
+
+find_program(TSUKIMI3_GZIP gzip REQUIRED)
+set(TSUKIMI3_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
+set(TSUKIMI3_STAGED ${PROJECT_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${TSUKIMI3_STAGED})
+
+# The manual page and the changelog, compressed the Debian way: the most,
+# and without a name or a time stamp inside.
+configure_file(${TSUKIMI3_PACKAGING}/changelog.in ${TSUKIMI3_STAGED}/changelog @ONLY)
+configure_file(${TSUKIMI3_PACKAGING}/tsukimi3.metainfo.xml.in
+    ${TSUKIMI3_STAGED}/${TSUKIMI3_APP_ID}.metainfo.xml @ONLY)
+add_custom_command(OUTPUT ${TSUKIMI3_STAGED}/tsukimi3.1.gz ${TSUKIMI3_STAGED}/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${TSUKIMI3_PACKAGING}/tsukimi3.1 ${TSUKIMI3_STAGED}/tsukimi3.1
+    COMMAND ${TSUKIMI3_GZIP} -9nf ${TSUKIMI3_STAGED}/tsukimi3.1
+    COMMAND ${CMAKE_COMMAND} -E copy ${TSUKIMI3_STAGED}/changelog ${TSUKIMI3_STAGED}/changelog.copy
+    COMMAND ${TSUKIMI3_GZIP} -9nf ${TSUKIMI3_STAGED}/changelog.copy
+    COMMAND ${CMAKE_COMMAND} -E rename ${TSUKIMI3_STAGED}/changelog.copy.gz ${TSUKIMI3_STAGED}/changelog.gz
+    DEPENDS ${TSUKIMI3_PACKAGING}/tsukimi3.1 ${TSUKIMI3_STAGED}/changelog
+    COMMENT "Compressing the manual page and the changelog"
+    VERBATIM)
+
+# The icon in the hicolor theme, at the usual sizes, from the window icon's art.
+add_executable(tsukimi3_hicolor_icons ${TSUKIMI3_PACKAGING}/make_hicolor_icons.cpp)
+set_target_properties(tsukimi3_hicolor_icons PROPERTIES AUTOMOC OFF)
+target_link_libraries(tsukimi3_hicolor_icons PRIVATE Qt6::Gui tsukimi3_warnings)
+set(TSUKIMI3_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(TSUKIMI3_HICOLOR_ICONS)
+foreach(size IN LISTS TSUKIMI3_ICON_SIZES)
+    list(APPEND TSUKIMI3_HICOLOR_ICONS ${TSUKIMI3_STAGED}/hicolor/${size}x${size}/apps/tsukimi3.png)
+endforeach()
+add_custom_command(OUTPUT ${TSUKIMI3_HICOLOR_ICONS}
+    COMMAND tsukimi3_hicolor_icons ${PROJECT_SOURCE_DIR}/resources/icons/tsukimi3.xpm
+        ${PROJECT_SOURCE_DIR}/resources/icons/tsukimi3_64.xpm ${TSUKIMI3_STAGED}/hicolor
+    DEPENDS tsukimi3_hicolor_icons ${PROJECT_SOURCE_DIR}/resources/icons/tsukimi3.xpm
+        ${PROJECT_SOURCE_DIR}/resources/icons/tsukimi3_64.xpm
+    COMMENT "Drawing the hicolor icons"
+    VERBATIM)
+add_custom_target(package_files ALL DEPENDS ${TSUKIMI3_STAGED}/tsukimi3.1.gz ${TSUKIMI3_STAGED}/changelog.gz
+    ${TSUKIMI3_HICOLOR_ICONS})
+
+# A stripped program also loses the compiler's note, as Debian's own strip does.
+if(CMAKE_OBJCOPY)
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/TSUKIMI3.SCR\" COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endif()
+
+# The lower-case name most users type, for the program and its manual page.
 install(CODE "file(CREATE_LINK TSUKIMI3.SCR \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tsukimi3\" SYMBOLIC)")
-install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/tsukimi3.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/tsukimi3_64.xpm DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps
-    RENAME tsukimi3.xpm)
+install(FILES ${TSUKIMI3_STAGED}/tsukimi3.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(CODE "file(CREATE_LINK tsukimi3.1.gz \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/TSUKIMI3.SCR.1.gz\" SYMBOLIC)")
+install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/tsukimi3.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+    RENAME ${TSUKIMI3_APP_ID}.desktop)
+install(FILES ${TSUKIMI3_STAGED}/${TSUKIMI3_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY ${TSUKIMI3_STAGED}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/xscreensaver.example ${PROJECT_SOURCE_DIR}/README.md
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tsukimi3)
+    ${TSUKIMI3_PACKAGING}/copyright ${TSUKIMI3_STAGED}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tsukimi3)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tsukimi3)
 set(CPACK_PACKAGE_VERSION 1.00)
 set(CPACK_PACKAGE_VENDOR "TSUKIMI3 developers")
-set(CPACK_PACKAGE_CONTACT "TSUKIMI3 developers <tsukimi3@localhost>")
+set(CPACK_PACKAGE_CONTACT "${TSUKIMI3_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TSUKIMI3_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ: picture slide-show screen saver with music")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Picture slide-show screen saver with background music
  Two pictures (BMP, DIB, WMF, ICO, CUR) glide across the screen between
@@ -21,6 +78,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Picture slide-show screen saver with backg
  files play. Runs in its own window or inside xscreensaver, and as a
  locker command for xautolock or xss-lock.")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-gothic, fonts-ipafont-mincho, timgm6mb-soundfont | sf3-soundfont-gm")

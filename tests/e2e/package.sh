@@ -1,12 +1,20 @@
 #!/bin/bash
-# The Debian package: built by CPack, installed into a clean root with its
-# own package database, the installed program opens its dialog and its show
-# from there, and removal leaves nothing of it behind.
+# The Debian package: built by CPack, it passes lintian and AppStream
+# validation, its manual page renders cleanly and documents what the program
+# reads; installed into a clean root with its own package database, man finds
+# the page under both program names, the icons sit in the hicolor theme, the
+# installed program opens its dialog and its show from there, and removal
+# leaves nothing of it behind.
 set -u
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
 . "$here/lib.sh"
 command -v dpkg >/dev/null || { echo "no dpkg"; exit 77; }
+# The package checks need their tools; scripts/setup.sh installs them.
+for tool in lintian appstreamcli man file desktop-file-validate; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
 work=$(mktemp -d)
 trap 'stop_xvfb; rm -rf "$work" "${E2E_HOME:-/nonexistent}"' EXIT
 
@@ -16,21 +24,95 @@ deb=$(ls "$work"/pkg/tsukimi3_*.deb | head -1)
 dpkg-deb -f "$deb" Package Version Depends
 dpkg-deb -f "$deb" Depends | grep -q "libqt6widgets6" || fail "the package does not depend on Qt"
 
+# lintian: no error and no warning (informational and pedantic tags are shown).
+lintian --fail-on error,warning --display-info --pedantic "$deb" >"$work/lintian.log" 2>&1 \
+    || { cat "$work/lintian.log"; fail "lintian"; }
+grep -v '^running with root privileges' "$work/lintian.log"
+
+tree="$work/tree"
+dpkg-deb -x "$deb" "$tree"
+# AppStream: the metainfo file and, with it, the desktop entry it launches.
+metainfo=$(ls "$tree"/usr/share/metainfo/*.metainfo.xml 2>/dev/null)
+[ "$(echo "$metainfo" | wc -w)" = 1 ] || fail "not one metainfo file: $metainfo"
+appstreamcli validate-tree --no-net --pedantic --explain "$tree" >"$work/appstream.log" 2>&1 \
+    || { cat "$work/appstream.log"; fail "appstreamcli validate-tree"; }
+app_id=$(basename "$metainfo" .metainfo.xml)
+grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo file is not named after its id"
+desktop="usr/share/applications/$app_id.desktop"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" \
+    || fail "the metainfo does not launch $app_id.desktop"
+
+# The manual page renders without a warning from man or groff.
+page="$tree/usr/share/man/man1/tsukimi3.1.gz"
+[ -f "$page" ] || fail "no manual page"
+LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$work/man.txt" 2>"$work/man.err" \
+    || fail "man -l"
+[ ! -s "$work/man.err" ] || { cat "$work/man.err"; fail "the manual page renders with warnings"; }
+# It covers the arguments, the settings file, the environment and the hosts.
+while IFS='|' read -r what pattern; do
+    grep -qE -- "$pattern" "$work/man.txt" || fail "the manual page does not give $what"
+done <<'ROWS'
+the show's arguments|^ +/s, /S
+the dialog's arguments|^ +/c, /C, or no argument
+what other arguments do|Any other argument
+the second copy|another runs
+the settings file|\$XDG_CONFIG_HOME/tsukimi3/TSUKIMI3\.001
+its line ends|CR LF
+its sections|\[Screen Option\]
+the instance lock|tsukimi3\.lock
+the audio driver|^ +SDL_AUDIODRIVER
+the soundfont|^ +SDL_SOUNDFONTS
+the display system|^ +QT_QPA_PLATFORM
+xscreensaver|^ +xscreensaver\(1\)
+xautolock|xautolock -time [0-9]+ -locker 'tsukimi3 /s'
+xss-lock|xss-lock -- tsukimi3 /s
+swayidle|swayidle -w timeout [0-9]+ 'tsukimi3 /s'
+ROWS
+# Every settings key the program writes and every variable it reads itself.
+environment=$(awk '/^ENVIRONMENT/ { on = 1; next } /^[A-Z]/ { on = 0 } on' "$work/man.txt")
+for name in $(grep -rhoE '(std::getenv|qEnvironmentVariable[A-Za-z]*|qgetenv)\("[A-Za-z_0-9]+"\)' \
+    "$source_dir/src" | sed -E 's/.*\("([A-Za-z_0-9]+)"\)/\1/' | sort -u); do
+    echo "$environment" | grep -qw -- "$name" || fail "the manual page's ENVIRONMENT does not give $name"
+done
+for key in $(grep -rhoE '"op[A-Za-z0-9]+=' "$source_dir/src/settings" | tr -d '"=' | sort -u); do
+    grep -qE "^ +$key( |$)" "$work/man.txt" || fail "the manual page does not explain the key $key"
+done
+
 root="$work/root"
 mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info" "$root/usr/bin" "$root/usr/share"
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
 # The root has no libraries of its own: its dependencies are this machine's.
 dpkg --root="$root" --force-depends --force-script-chrootless -i "$deb" >"$work/dpkg.log" 2>&1 \
     || { cat "$work/dpkg.log"; fail "dpkg -i"; }
-for f in usr/bin/TSUKIMI3.SCR usr/share/applications/tsukimi3.desktop usr/share/pixmaps/tsukimi3.xpm \
-    usr/share/doc/tsukimi3/xscreensaver.example; do
+for f in usr/bin/TSUKIMI3.SCR "$desktop" usr/share/doc/tsukimi3/xscreensaver.example \
+    usr/share/doc/tsukimi3/copyright usr/share/doc/tsukimi3/changelog.gz; do
     [ -f "$root/$f" ] || fail "$f not installed"
 done
 [ "$(readlink "$root/usr/bin/tsukimi3")" = TSUKIMI3.SCR ] || fail "no tsukimi3 link"
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$root/usr/share/applications/tsukimi3.desktop" || fail "desktop entry"
-fi
-grep -q '^Exec=TSUKIMI3.SCR /c$' "$root/usr/share/applications/tsukimi3.desktop" || fail "desktop entry Exec"
+desktop-file-validate "$root/$desktop" || fail "desktop entry"
+grep -q '^Exec=TSUKIMI3.SCR /c$' "$root/$desktop" || fail "desktop entry Exec"
+
+# The desktop entry's icon is in the hicolor theme at every usual size, as
+# PNG pictures of that size, and nothing goes to the legacy pixmaps folder.
+icon=$(sed -n 's/^Icon=//p' "$root/$desktop")
+[ -n "$icon" ] && [ "${icon#/}" = "$icon" ] || fail "the desktop entry's Icon= is not a theme name: $icon"
+for size in 16 22 24 32 48 64 128 256; do
+    png="$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png"
+    file -b "$png" | grep -q "^PNG image data, $size x $size, 8-bit/color RGBA" \
+        || fail "icon ${size}x${size}: $(file -b "$png")"
+done
+[ ! -e "$root/usr/share/pixmaps" ] || fail "files in the legacy pixmaps folder"
+
+# man finds the one page under both names of the program (it names the
+# page that a link leads to).
+export MANPATH="$root/usr/share/man"
+for name in tsukimi3 TSUKIMI3.SCR; do
+    [ "$(man -I -w "$name")" = "$MANPATH/man1/tsukimi3.1.gz" ] || fail "man does not find $name"
+    LC_ALL=C.UTF-8 MANWIDTH=80 man -I "$name" 2>"$work/man.err" | cmp -s - "$work/man.txt" \
+        || fail "man $name is not the manual page"
+    [ ! -s "$work/man.err" ] || { cat "$work/man.err"; fail "man $name warns"; }
+done
+unset MANPATH
 
 SCREEN_SIZE=800x600
 start_xvfb "$SCREEN_SIZE"
