@@ -82,7 +82,8 @@ root="$work/root"
 mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info" "$root/usr/bin" "$root/usr/share"
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
 # The root has no libraries of its own: its dependencies are this machine's.
-dpkg --root="$root" --force-depends --force-script-chrootless -i "$deb" >"$work/dpkg.log" 2>&1 \
+# Every file, even where this machine's dpkg is told to leave manual pages out.
+dpkg --root="$root" --force-depends --force-script-chrootless --path-include='*' -i "$deb" >"$work/dpkg.log" 2>&1 \
     || { cat "$work/dpkg.log"; fail "dpkg -i"; }
 for f in usr/bin/TSUKIMI3.SCR "$desktop" usr/share/doc/tsukimi3/xscreensaver.example \
     usr/share/doc/tsukimi3/copyright usr/share/doc/tsukimi3/changelog.gz; do
