@@ -68,13 +68,23 @@ xautolock|xautolock -time [0-9]+ -locker 'tsukimi3 /s'
 xss-lock|xss-lock -- tsukimi3 /s
 swayidle|swayidle -w timeout [0-9]+ 'tsukimi3 /s'
 ROWS
-# Every settings key the program writes and every variable it reads itself.
+# Every settings key the program writes, every variable it reads itself and
+# every soundfont it looks for.
 environment=$(awk '/^ENVIRONMENT/ { on = 1; next } /^[A-Z]/ { on = 0 } on' "$work/man.txt")
-for name in $(grep -rhoE '(std::getenv|qEnvironmentVariable[A-Za-z]*|qgetenv)\("[A-Za-z_0-9]+"\)' \
-    "$source_dir/src" | sed -E 's/.*\("([A-Za-z_0-9]+)"\)/\1/' | sort -u); do
+names=$(grep -rhoE '(getenv|qEnvironmentVariable[A-Za-z]*|qgetenv)\("[A-Za-z_0-9]+"' "$source_dir/src" \
+    | sed -E 's/.*\("//; s/"$//' | sort -u)
+[ -n "$names" ] || fail "no environment variable found in the sources"
+for name in $names; do
     echo "$environment" | grep -qw -- "$name" || fail "the manual page's ENVIRONMENT does not give $name"
 done
-for key in $(grep -rhoE '"op[A-Za-z0-9]+=' "$source_dir/src/settings" | tr -d '"=' | sort -u); do
+fonts=$(grep -rhoE '"/usr/share/sounds/[^"]+"' "$source_dir/src" | tr -d '"' | sort -u)
+[ -n "$fonts" ] || fail "no soundfont found in the sources"
+for font in $fonts; do
+    echo "$environment" | grep -qF -- "$font" || fail "the manual page does not name the soundfont $font"
+done
+keys=$(grep -rhoE '"op[A-Za-z0-9]+=' "$source_dir/src/settings" | tr -d '"=' | sort -u)
+[ -n "$keys" ] || fail "no settings key found in the sources"
+for key in $keys; do
     grep -qE "^ +$key( |$)" "$work/man.txt" || fail "the manual page does not explain the key $key"
 done
 
