@@ -1,8 +1,10 @@
-// The show's music player on the platform's music device (dummy audio
-// driver): pieces follow each other through Done, a failure shows the file
-// name followed by the device's Japanese error text, and Done comes through
-// the event loop, never from inside a command.
+// The show's music player on the platform's music device, sounding through
+// an audio output with a clock of its own: pieces follow each other through
+// Done when each has played to its end, a failure shows the file name
+// followed by the device's Japanese error text, and Done comes through the
+// event loop, never from inside a command.
 
+#include "platform/FakeAudioOutput.h"
 #include "platform/MciMusicDevice.h"
 #include "show/MusicPlayer.h"
 
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using testing_audio::FakeAudioOutput;
 
 class ZeroEnv : public show::Env {
 public:
@@ -49,16 +53,25 @@ struct Show {
             positions.push_back(stage.Label7);
         });
     }
-    // Runs the event loop until that many pieces have started; a piece that
-    // never ends leaves the test to CTest's timeout.
-    void runUntil(std::size_t pieces)
-    {
-        while (positions.size() < pieces)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
 };
 
-TEST(MusicOnTheDevice, PiecesFollowEachOtherThroughDone)
+class MusicOnTheDevice : public ::testing::Test {
+protected:
+    // Delivers what is posted and what that posts in turn: the output's end
+    // of a piece, then the device's Done.
+    static void deliver()
+    {
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents();
+    }
+
+    void SetUp() override { platform::useAudioOutput(&output); }
+    void TearDown() override { platform::useAudioOutput(nullptr); }
+
+    FakeAudioOutput output;
+};
+
+TEST_F(MusicOnTheDevice, PiecesFollowEachOtherThroughDone)
 {
     QTemporaryDir dir;
     const QString japanese = dir.filePath("月の曲.wav");
@@ -66,37 +79,62 @@ TEST(MusicOnTheDevice, PiecesFollowEachOtherThroughDone)
     Show show({ japanese.toStdString(), data("good/test-track-length.mid") });
     show.player.start();
     show.positions.push_back(show.stage.Label7);
-    EXPECT_TRUE(show.MMControl1.device().isPlaying());
+    ASSERT_TRUE(show.MMControl1.device().isPlaying());
     EXPECT_EQ(show.MMControl1.device().deviceType(), "WaveAudio");
     EXPECT_EQ(show.MMControl1.device().fileName(), japanese);
-    show.runUntil(3);
+    std::vector<std::int64_t> ends; // the clock when each piece was over
+    for (int piece = 0; piece < 2; ++piece) {
+        SCOPED_TRACE(piece);
+        ASSERT_EQ(output.started.size(), static_cast<std::size_t>(piece + 1));
+        const std::int64_t length = output.lengthOf(output.sounding());
+        ASSERT_GT(length, 1);
+        output.advance(length - 1);
+        deliver();
+        EXPECT_EQ(show.positions.size(), static_cast<std::size_t>(piece + 1)) << "not before its end";
+        output.advance(1);
+        deliver();
+        ends.push_back(output.now());
+    }
     EXPECT_EQ(show.positions, (std::vector<std::string> { "0", "1", "0" }));
+    ASSERT_EQ(output.started.size(), 3u);
+    // Each piece starts when the one before is over, the first again after the last.
+    EXPECT_EQ(output.started[1].atMs, ends[0]);
+    EXPECT_EQ(output.started[2].atMs, ends[1]);
     EXPECT_TRUE(show.boxes.empty());
+    EXPECT_EQ(show.MMControl1.device().deviceType(), "WaveAudio");
     show.MMControl1.send("close"); // the show ends: silent at once
     EXPECT_FALSE(show.MMControl1.device().isOpen());
+    EXPECT_EQ(output.sounding(), 0);
 }
 
-TEST(MusicOnTheDevice, FailureShowsTheNameAndTheDeviceText)
+TEST_F(MusicOnTheDevice, FailureShowsTheNameAndTheDeviceText)
 {
     QTemporaryDir dir;
     const std::string disguised = dir.filePath("wave.mid").toStdString();
     ASSERT_TRUE(
         QFile::copy(QString::fromStdString(data("good/kick.wav")), QString::fromStdString(disguised)));
     const auto text = [](int error) { return platform::mciErrorMessage(error).toStdString(); };
+    const std::string wave = data("good/kick.wav");
     const struct {
         const char* name;
         std::vector<std::string> list;
         std::string box;
+        bool hasOutput = true, starts = true;
     } rows[] = {
         { "missing file", { "/nowhere/曲.mid" }, "/nowhere/曲.mid" + text(platform::mci::kFileNotFound) },
         { "a WAVE file named .mid", { disguised }, disguised + text(platform::mci::kInvalidFile) },
         { "empty list, no type yet", {}, text(platform::mci::kNoSuchDevice) },
+        { "no audio output: open fails", { wave }, wave + text(platform::mci::kNoAudioOutput), false },
+        { "the output cannot start: play fails", { wave }, wave + text(platform::mci::kNoAudioOutput), true,
+            false },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        output.hasOutput = row.hasOutput;
+        output.starts = row.starts;
         Show show(row.list);
         show.player.start();
-        QCoreApplication::processEvents(); // what was posted arrives
+        deliver();
         EXPECT_EQ(show.boxes, (std::vector<std::string> { row.box }));
         EXPECT_FALSE(show.MMControl1.device().isPlaying());
         EXPECT_TRUE(show.positions.empty()); // no further piece
@@ -105,7 +143,7 @@ TEST(MusicOnTheDevice, FailureShowsTheNameAndTheDeviceText)
 
 // "stop" ends a play sent with the notify flag: its Done is posted, runs from
 // the event loop, and only once; after "close" none arrives.
-TEST(MusicOnTheDevice, DoneComesThroughTheEventLoop)
+TEST_F(MusicOnTheDevice, DoneComesThroughTheEventLoop)
 {
     platform::MciMusicDevice device;
     int dones = 0;
@@ -133,13 +171,13 @@ TEST(MusicOnTheDevice, DoneComesThroughTheEventLoop)
         if (row.after)
             device.send(row.after);
         EXPECT_EQ(dones, 0) << "not from inside a command";
-        QCoreApplication::processEvents();
+        deliver();
         EXPECT_EQ(dones, row.dones);
         device.send("close");
     }
 }
 
-TEST(MusicOnTheDevice, ReplacedOrEmptyHandler)
+TEST_F(MusicOnTheDevice, ReplacedOrEmptyHandler)
 {
     platform::MciMusicDevice device;
     std::string ran;
@@ -151,7 +189,7 @@ TEST(MusicOnTheDevice, ReplacedOrEmptyHandler)
         device.setNotify(true);
         device.send("play");
         device.send("stop");
-        QCoreApplication::processEvents();
+        deliver();
         device.send("close");
     };
     device.setDoneHandler([&] { ran += 'a'; });
