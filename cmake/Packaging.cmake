@@ -72,11 +72,12 @@ set(CPACK_PACKAGE_VENDOR "TSUKIMI3 developers")
 set(CPACK_PACKAGE_CONTACT "${TSUKIMI3_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TSUKIMI3_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ: picture slide-show screen saver with music")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Picture slide-show screen saver with background music
- Two pictures (BMP, DIB, WMF, ICO, CUR) glide across the screen between
- small star icons over a plain or graded background, while WAV and MIDI
- files play. Runs in its own window or inside xscreensaver, and as a
- locker command for xautolock or xss-lock.")
+# The extended description, as plain lines: CPack puts the summary above it
+# and indents every line by the one space of a folded paragraph.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Two pictures (BMP, DIB, WMF, ICO, CUR) glide across the screen between
+small star icons over a plain or graded background, while WAV and MIDI
+files play. Runs in its own windows or inside xscreensaver, and as the
+command of an idle daemon such as xautolock, xss-lock or swayidle.")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

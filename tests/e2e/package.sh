@@ -23,6 +23,13 @@ deb=$(ls "$work"/pkg/tsukimi3_*.deb | head -1)
 [ -f "$deb" ] || fail "no package built"
 dpkg-deb -f "$deb" Package Version Depends
 dpkg-deb -f "$deb" Depends | grep -q "libqt6widgets6" || fail "the package does not depend on Qt"
+# The extended description is folded text: every line one space in, none
+# shown verbatim, no empty line.
+extended=$(dpkg-deb -f "$deb" Description | tail -n +2)
+[ -n "$extended" ] || fail "the package has no extended description"
+if echo "$extended" | grep -qv '^ [^ ]'; then
+    fail "the package description has verbatim or empty lines: $extended"
+fi
 
 # lintian: no error and no warning (informational and pedantic tags are shown).
 lintian --fail-on error,warning --display-info --pedantic "$deb" >"$work/lintian.log" 2>&1 \
