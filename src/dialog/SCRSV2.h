@@ -15,13 +15,13 @@
 //     owner.List1.setCurrentRow(0, QItemSelectionModel::Select);
 //     owner.List1_Click();
 
-#include "dialog/Controls.h"
+#include "controls/ColourBox.h"
+#include "controls/ImageBox.h"
 #include "music/MusicDevice.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QGroupBox>
-#include <QHash>
 #include <QLabel>
 #include <QList>
 #include <QListWidget>
@@ -30,11 +30,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QWidget>
+#include <functional>
 #include <memory>
-
-namespace search {
-class WinSeek;
-}
 
 namespace dialog {
 
@@ -51,13 +48,19 @@ public:
     // the controls and the window is centred. Then the window is shown.
     void Show();
 
+    // How the "追加 ..." buttons open the search window: make a new one that
+    // serves this dialog, run its opening, show it and return it. The search
+    // window's library gives it (the dialog does not know that window).
+    using SearchWindowOpener = std::function<QWidget*(SCRSV2&)>;
+    void setSearchWindowOpener(SearchWindowOpener open) { m_openSearchWindow = std::move(open); }
+
     void List1_Click(); // preview the current entry, enable "削除  "
     void List2_Click(); // enable "削除  " and "テスト"
 
     QPushButton Command2 { this }; // ＯＫ
     QPushButton Command7 { this }; // キャンセル
     QGroupBox Frame2 { this }; // the background colour
-    ColourBox PicCOLOR { &Frame2 };
+    controls::ColourBox PicCOLOR { &Frame2 };
     QPushButton Command1 { &Frame2 };
     QCheckBox Check1 { &Frame2 }; // gradient
     QGroupBox Frame4 { this }; // the speed
@@ -65,7 +68,7 @@ public:
     QLabel Label1 { &Frame4 }; // HScroll1's value
     QGroupBox Frame1 { this }; // pictures
     QListWidget List1 { &Frame1 }; // WinSeek inserts here too
-    ImageBox Image1 { &Frame1 };
+    controls::ImageBox Image1 { &Frame1 };
     QPushButton Command10 { &Frame1 };
     QPushButton Command4 { &Frame1 };
     QGroupBox Frame5 { &Frame1 }; // picture order
@@ -93,7 +96,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    QHash<QString, QWidget*> controlsByName();
     void buildFromTable();
     void Form_Load();
     void Form_LostFocus();
@@ -120,7 +122,8 @@ private:
 
     std::unique_ptr<music::MusicDevice> m_device;
     music::MusicDevice& MMControl1;
-    QPointer<search::WinSeek> m_winSeek; // the open search window, if any
+    SearchWindowOpener m_openSearchWindow;
+    QPointer<QWidget> m_winSeek; // the open search window, if any
     bool m_loaded = false;
     QList<QObject*> m_filtered; // the controls whose events eventFilter sees
     QListWidget* m_userInputOn = nullptr; // the list whose user input is being handled

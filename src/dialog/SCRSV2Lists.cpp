@@ -1,15 +1,13 @@
 // The settings dialog's list editing: the clicks on the lists, removing
 // entries, the search window, the colour dialog and the speed display.
 
-#include "dialog/Entries.h"
+#include "controls/ListEntries.h"
 #include "dialog/SCRSV2.h"
 #include "platform/Colour.h"
 #include "platform/Picture.h"
 #include "platform/Volumes.h"
-#include "search/WinSeek.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -34,12 +32,12 @@ void SCRSV2::List2_Click()
 // left empty.
 void SCRSV2::Command4_Click()
 {
-    removeSelectedEntries(List1);
+    controls::removeSelectedEntries(List1);
 }
 
 void SCRSV2::Command5_Click()
 {
-    removeSelectedEntries(List2);
+    controls::removeSelectedEntries(List2);
 }
 
 void SCRSV2::Command10_Click()
@@ -52,23 +50,24 @@ void SCRSV2::Command11_Click()
     openSearchWindow(Frame3);
 }
 
-// The search window opens in the mode of Label2, which it reads when it
-// opens; an open one keeps its mode and only comes forward.
+// Each press makes the root of the current drive the process's current
+// folder, whether or not the search window is open. The search window opens
+// in the mode of Label2, which it reads when it opens; an open one keeps its
+// mode and only comes forward.
 void SCRSV2::openSearchWindow(const QGroupBox& frame)
 {
-    const std::vector<platform::Volume> volumes = platform::listVolumes();
-    const int drive = platform::volumeHolding(volumes, QDir::currentPath().toStdString());
-    if (drive >= 0)
-        QDir::setCurrent(QString::fromStdString(volumes[static_cast<std::size_t>(drive)].mountPoint));
+    platform::enterRootOfCurrentDrive();
     Label2.setText(frame.title());
     if (m_winSeek) {
         m_winSeek->raise();
         m_winSeek->activateWindow();
         return;
     }
-    m_winSeek = new search::WinSeek(*this);
-    m_winSeek->setAttribute(Qt::WA_DeleteOnClose);
-    m_winSeek->Show();
+    if (!m_openSearchWindow) {
+        qWarning("SCRSV2: no search window to open");
+        return;
+    }
+    m_winSeek = m_openSearchWindow(*this);
 }
 
 void SCRSV2::Command1_Click()

@@ -1,7 +1,7 @@
 // The settings dialog's two ways out: ＯＫ saves every setting into the
 // settings file and ends the program, キャンセル ends it without saving.
 
-#include "dialog/Entries.h"
+#include "controls/ListEntries.h"
 #include "dialog/SCRSV2.h"
 #include "platform/FileStore.h"
 #include "platform/MessageBox.h"
@@ -25,8 +25,8 @@ void SCRSV2::Command2_Click()
     in.option5 = Option5.isChecked();
     in.option3 = Option3.isChecked();
     in.option4 = Option4.isChecked();
-    in.pictures = entryLines(List1);
-    in.music = entryLines(List2);
+    in.pictures = controls::entryLines(List1);
+    in.music = controls::entryLines(List2);
     const QDate today = QDate::currentDate();
     const std::string bytes = settings::write(in, { today.year(), today.month(), today.day() });
     const std::string path = platform::settingsFilePath();

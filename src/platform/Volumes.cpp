@@ -3,12 +3,14 @@
 #include "Volumes.h"
 
 #include "FileStore.h"
+#include "Folders.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <dirent.h>
 #include <map>
+#include <unistd.h>
 
 namespace platform {
 
@@ -162,6 +164,15 @@ int volumeHolding(const std::vector<Volume>& volumes, std::string_view path)
         }
     }
     return best;
+}
+
+std::string enterRootOfCurrentDrive()
+{
+    const std::vector<Volume> volumes = listVolumes();
+    const int drive = volumeHolding(volumes, currentFolder());
+    const std::string root = drive >= 0 ? volumes[static_cast<std::size_t>(drive)].mountPoint : "/";
+    [[maybe_unused]] const int failed = chdir(root.c_str()); // failing, the folder stays
+    return root;
 }
 
 bool canReadVolume(const Volume& volume)

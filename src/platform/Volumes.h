@@ -42,6 +42,12 @@ std::vector<Volume> volumesFromMountInfo(std::string_view mountInfo);
 // Returns -1 only when volumes is empty or holds no "/" and no match.
 int volumeHolding(const std::vector<Volume>& volumes, std::string_view path);
 
+// Makes the root folder of the current drive (the mount point of the volume
+// that holds the process's current folder) the process's current folder,
+// and returns that root. Where the root cannot be entered, the current
+// folder stays where it was; the root is returned all the same.
+std::string enterRootOfCurrentDrive();
+
 // Whether the folder at the volume's mount point can be opened and read now.
 // False for a medium that has gone, a stale share, a mount point that no
 // longer exists or that the user may not read.

@@ -14,6 +14,8 @@ namespace search {
 
 class FileList : public QListWidget {
     Q_OBJECT
+    // The control table sets it as "pattern=...".
+    Q_PROPERTY(QString pattern READ pattern WRITE setPattern)
 public:
     explicit FileList(QWidget* parent);
 

@@ -3,19 +3,15 @@
 
 #include "search/WinSeek.h"
 
-#include "dialog/ControlTable.h"
-#include "dialog/Entries.h"
+#include "controls/Builder.h"
+#include "controls/ListEntries.h"
 #include "dialog/SCRSV2.h"
-#include "platform/Display.h"
 #include "platform/FileStore.h"
-#include "platform/Fonts.h"
+#include "platform/Volumes.h"
 #include "search/Entries.h"
 
 #include <QByteArrayView>
-#include <QPalette>
 #include <QSignalBlocker>
-#include <QStringList>
-#include <algorithm>
 #include <utility>
 
 namespace search {
@@ -37,13 +33,6 @@ platform::Picture pictureAt(const std::string& path)
         QByteArrayView(bytes->data(), static_cast<qsizetype>(bytes->size())));
 }
 
-void setColour(QWidget& w, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette pal = w.palette();
-    pal.setColor(role, colour);
-    w.setPalette(pal);
-}
-
 } // namespace
 
 WinSeek::WinSeek(dialog::SCRSV2& owner)
@@ -52,7 +41,9 @@ WinSeek::WinSeek(dialog::SCRSV2& owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
         | Qt::MSWindowsFixedSizeDialogHint);
-    buildControls();
+    // A picture box takes the focus in its turn, as the system's does.
+    Picture1.setFocusPolicy(Qt::TabFocus);
+    buildFromTable();
     connectHandlers();
 }
 
@@ -64,86 +55,20 @@ WinSeek::~WinSeek()
     filList.blockSignals(true);
 }
 
-QWidget* WinSeek::control(const QString& name)
+QWidget* WinSeek::Open(dialog::SCRSV2& owner)
 {
-    const std::pair<const char*, QWidget*> controls[] = {
-        { "WinSeek", this },
-        { "Picture1", &Picture1 },
-        { "Label1", &Label1 },
-        { "filList", &filList },
-        { "Label3", &Label3 },
-        { "drvList", &drvList },
-        { "Label4", &Label4 },
-        { "Label2", &Label2 },
-        { "dirList", &dirList },
-        { "Image1", &Image1 },
-        { "cmdSearch", &cmdSearch },
-        { "cmdExit", &cmdExit },
-    };
-    for (const auto& [n, w] : controls) {
-        if (name == QLatin1String(n))
-            return w;
-    }
-    return nullptr;
+    auto* w = new WinSeek(owner);
+    w->Show();
+    return w;
 }
 
-void WinSeek::buildControls()
+// The one place that ties a row of the table to its member.
+void WinSeek::buildFromTable()
 {
-    const dialog::ControlTable table = dialog::loadControlTable(QStringLiteral(":/search/WinSeek.controls"));
-    std::vector<std::pair<int, QWidget*>> tabOrder;
-    QStringList errors = table.errors;
-    for (const dialog::ControlRow& row : table.rows) {
-        QWidget* found = control(row.name);
-        if (!found) {
-            errors << QStringLiteral("no control %1").arg(row.name);
-            continue;
-        }
-        QWidget& w = *found;
-        if (&w == this) {
-            setWindowTitle(row.caption);
-            setFixedSize(platform::twipsToPixels(row.W), platform::twipsToPixels(row.H));
-        } else {
-            w.setGeometry(platform::twipsToPixels(row.L, row.T, row.W, row.H));
-        }
-        if (row.back) {
-            setColour(w, row.kind == u"button" ? QPalette::Button : QPalette::Window, *row.back);
-            w.setAutoFillBackground(row.kind != u"button");
-        }
-        if (row.fore)
-            setColour(w, QPalette::WindowText, *row.fore);
-        if (!row.font.isEmpty())
-            w.setFont(platform::systemFont(row.font, row.pointSize, row.bold));
-        if (auto* label = qobject_cast<QLabel*>(&w)) {
-            // Texts from file names and paths: never markup.
-            label->setTextFormat(Qt::PlainText);
-            label->setText(row.caption);
-        } else if (auto* button = qobject_cast<QPushButton*>(&w)) {
-            button->setText(row.caption);
-        } else if (&w == &filList) {
-            filList.setPattern(row.caption);
-        }
-        if (row.tab >= 0)
-            tabOrder.emplace_back(row.tab, &w);
-    }
-    for (const QString& e : errors)
-        qWarning("WinSeek.controls: %s", qPrintable(e));
-    // A picture box takes the focus in its turn, as the system's does.
-    Picture1.setFocusPolicy(Qt::TabFocus);
-    std::sort(
-        tabOrder.begin(), tabOrder.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 1; i < tabOrder.size(); ++i)
-        setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
-}
-
-// Window width and height here are the outer sizes, frame included. The
-// top is a sixth of the window's own width, whatever the display's height.
-void WinSeek::placeWindow()
-{
-    winId(); // the window system's window, so that the frame's size is known
-    const QRect screen = platform::primaryScreenGeometry();
-    const QSize outer = frameGeometry().size();
-    move(screen.x() + qRound(screen.width() / 2.0 - outer.width() / 2.0),
-        screen.y() + qRound(outer.width() / 6.0));
+    controls::buildWindow(*this, QStringLiteral(":/search/WinSeek.table"),
+        { { "Picture1", &Picture1 }, { "Label1", &Label1 }, { "filList", &filList }, { "Label3", &Label3 },
+            { "drvList", &drvList }, { "Label4", &Label4 }, { "Label2", &Label2 }, { "dirList", &dirList },
+            { "Image1", &Image1 }, { "cmdSearch", &cmdSearch }, { "cmdExit", &cmdExit } });
 }
 
 // The mode test on the first two characters of Label1's trimmed text:
@@ -153,17 +78,20 @@ bool WinSeek::inMode(QStringView mode) const
     return QStringView(Label1.text()).trimmed().left(2) == mode;
 }
 
+// The window's top is a sixth of its own outer width, whatever the
+// display's height.
 void WinSeek::Show()
 {
-    placeWindow();
-    // The window opens at the root of the drive that holds the process's
-    // current folder, and keeps its own current folder as the folder list's
-    // path: the process's current folder is never changed, so that nothing
-    // else in the program sees a folder move under it.
-    const std::string here = platform::currentFolder();
+    controls::placeWindow(*this, controls::WindowTop::SixthOfWidth);
+    // Opening makes the root of the current drive the process's current
+    // folder, as the dialog's "追加 ..." buttons did just before, and the
+    // lists start there. Browsing then moves only the lists: choosing a drive
+    // or a folder never changes the process's current folder, so the next
+    // opening starts again at the root of the same drive.
+    const std::string root = platform::enterRootOfCurrentDrive();
     auto volumes = platform::listVolumes();
     dirList.setVolumes(volumes);
-    drvList.setVolumes(std::move(volumes), here);
+    drvList.setVolumes(std::move(volumes), root);
     const platform::Volume* drive = drvList.drive();
     dirList.setPath(drive ? drive->mountPoint : std::string("/"));
     Label4.setText(textOf(filList.path()));
@@ -237,12 +165,12 @@ void WinSeek::cmdSearch_Click()
             continue;
         const std::string p = joinPath(filList.path(), filList.entryName(i));
         if (inMode(u"画像")) {
-            dialog::insertEntry(m_owner.List1, k, p);
+            controls::insertEntry(m_owner.List1, k, p);
             m_owner.List1.setCurrentRow(0, QItemSelectionModel::Select);
             m_owner.List1_Click();
         }
         if (inMode(u"音楽")) {
-            dialog::insertEntry(m_owner.List2, k, p);
+            controls::insertEntry(m_owner.List2, k, p);
             m_owner.List2.setCurrentRow(0, QItemSelectionModel::Select);
             m_owner.List2_Click();
         }

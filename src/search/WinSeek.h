@@ -4,7 +4,7 @@
 // pictures, and registers the selected files into the settings dialog's
 // picture or music list.
 
-#include "dialog/Controls.h"
+#include "controls/ImageBox.h"
 #include "search/DriveList.h"
 #include "search/FileList.h"
 #include "search/FolderList.h"
@@ -31,6 +31,10 @@ public:
     // Runs the opening sequence and shows the window modelessly.
     void Show();
 
+    // Opens a new search window serving owner and returns it: the dialog's
+    // "追加 ..." buttons open the window this way (its search window opener).
+    static QWidget* Open(dialog::SCRSV2& owner);
+
     QFrame Picture1 { this }; // the panel that holds the browsing controls
     QLabel Label1 { &Picture1 }; // the mode text
     FileList filList { &Picture1 };
@@ -39,14 +43,12 @@ public:
     QLabel Label4 { &Picture1 }; // the current folder as text
     QLabel Label2 { &Picture1 };
     FolderList dirList { &Picture1 };
-    dialog::ImageBox Image1 { &Picture1 };
+    controls::ImageBox Image1 { &Picture1 };
     QPushButton cmdSearch { this }; // 登録
     QPushButton cmdExit { this }; // キャンセル
 
 private:
-    void buildControls();
-    QWidget* control(const QString& name);
-    void placeWindow();
+    void buildFromTable();
     bool inMode(QStringView mode) const;
     void preview(int row);
 

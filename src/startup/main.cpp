@@ -8,6 +8,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/Terminate.h"
 #include "resources/Icons.h"
+#include "search/WinSeek.h"
 #include "show/SCRSV1.h"
 #include "startup/Dispatch.h"
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
     // The settings dialog.
     if (open.settingsDialog) {
         settingsDialog = std::make_unique<dialog::SCRSV2>();
+        settingsDialog->setSearchWindowOpener(&search::WinSeek::Open);
         settingsDialog->Show();
     }
     // The show, whether or not the dialog opened as well: the pointer is

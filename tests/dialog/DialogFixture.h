@@ -8,6 +8,7 @@
 #include "fakes/ScriptedMusicDevice.h"
 #include "platform/FileStore.h"
 #include "platform/Terminate.h"
+#include "search/WinSeek.h"
 
 #include <QApplication>
 #include <QColor>
@@ -64,6 +65,7 @@ protected:
         auto scripted = std::make_unique<ScriptedMusicDevice>();
         device = scripted.get();
         dialog = std::make_unique<dialog::SCRSV2>(std::move(scripted));
+        dialog->setSearchWindowOpener(&search::WinSeek::Open);
         dialog->Show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         return *dialog;

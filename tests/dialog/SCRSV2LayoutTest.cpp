@@ -3,7 +3,6 @@
 // gives, the keyboard's way through it.
 
 #include "DialogFixture.h"
-#include "dialog/ControlTable.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -12,48 +11,6 @@
 namespace {
 
 using dialogtest::DialogTest;
-
-TEST(ControlTableText, ReportsMalformedLines)
-{
-    const struct {
-        const char* name;
-        const char* line;
-        bool ok;
-    } rows[] = {
-        { "a full row",
-            R"(A | button | window | "ＯＫ  " | 15 | 30 | 150 | 45 | enabled | 0 | - | 0,0,255 | ＭＳ ゴシック | 12 | bold)",
-            true },
-        { "no box", R"(M | device | window | "" | - | - | - | - | hidden | 19 | - | - | - | - | -)", true },
-        { "caption unquoted",
-            R"(A | button | window | ＯＫ | 15 | 30 | 150 | 45 | - | 0 | - | - | - | - | -)", false },
-        { "a column short", R"(A | button | window | "x" | 15 | 30 | 150 | 45 | - | 0 | - | - | - | -)",
-            false },
-        { "colour out of range",
-            R"(A | label | window | "x" | 0 | 0 | 1 | 1 | - | 0 | 256,0,0 | - | - | - | -)", false },
-        { "half a box", R"(A | label | window | "x" | 0 | - | 1 | 1 | - | 0 | - | - | - | - | -)", false },
-        { "font without size",
-            R"(A | label | window | "x" | 0 | 0 | 1 | 1 | - | 0 | - | - | ＭＳ 明朝 | - | bold)", false },
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const auto table = dialog::parseControlTable(QString::fromUtf8(row.line));
-        EXPECT_EQ(table.rows.size(), row.ok ? 1u : 0u);
-        EXPECT_EQ(table.errors.size(), row.ok ? 0 : 1);
-    }
-    const auto table = dialog::parseControlTable(QString::fromUtf8(rows[0].line));
-    ASSERT_EQ(table.rows.size(), 1u);
-    EXPECT_EQ(table.rows[0].caption, QStringLiteral("ＯＫ  "))
-        << "the blanks inside the quotes are the caption's";
-    EXPECT_EQ(table.rows[0].fore, QColor(0, 0, 255));
-    EXPECT_FALSE(table.rows[0].back.has_value());
-}
-
-TEST(ControlTableText, TheDialogsTableIsWhole)
-{
-    const auto table = dialog::loadControlTable(QStringLiteral(":/dialog/SCRSV2.table"));
-    EXPECT_TRUE(table.errors.isEmpty()) << table.errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(table.rows.size(), 31u) << "the window and its 30 controls";
-}
 
 QStringList g_warnings;
 

@@ -3,7 +3,7 @@
 // written is reported and the dialog stays open.
 
 #include "DialogFixture.h"
-#include "dialog/Entries.h"
+#include "controls/ListEntries.h"
 
 #include <QDate>
 #include <QMessageBox>
@@ -71,8 +71,8 @@ TEST_F(DialogTest, EntriesOfAnotherCodePageAreSavedUnchanged)
     // Read from the file, kept through a removal; registered from outside.
     d.List1.setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
     QTest::mouseClick(&d.Command4, Qt::LeftButton);
-    dialog::insertEntry(d.List2, 0, music);
-    dialog::insertEntry(d.List2, 0, "/m/plain.wav");
+    controls::insertEntry(d.List2, 0, music);
+    controls::insertEntry(d.List2, 0, "/m/plain.wav");
     QTest::mouseClick(&d.Command2, Qt::LeftButton);
     const auto bytes = settingsBytes();
     ASSERT_TRUE(bytes.has_value());

@@ -107,6 +107,7 @@ void WinSeekTest::SetUp()
         writeFile(pics + "/" + name, "not a picture");
     writeFile(pics + "/sub/s.bmp", bmpBytes(2, 2));
     owner = std::make_unique<dialog::SCRSV2>();
+    owner->setSearchWindowOpener(&search::WinSeek::Open);
     owner->Show();
 }
 

@@ -8,9 +8,20 @@
 namespace searchtest {
 namespace {
 
+QStringList g_warnings;
+
 TEST_F(WinSeekTest, ControlsSitWhereTheTableSaysInPixels)
 {
+    // Every row finds its control of the right kind in the right container.
+    g_warnings.clear();
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+              if (m.startsWith(QLatin1String("WinSeek.table")))
+                  g_warnings << m;
+          });
     search::WinSeek& w = open(true);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
     // Twips / 15, rounded: 50 twips is 3 pixels, 255 is 17.
     const struct {
         const char* name;

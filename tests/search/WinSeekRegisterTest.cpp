@@ -2,7 +2,7 @@
 // picture or music list.
 
 #include "WinSeekFixture.h"
-#include "dialog/Entries.h"
+#include "controls/ListEntries.h"
 
 #include <QTest>
 #include <cstdlib>
@@ -115,7 +115,7 @@ TEST_F(WinSeekTest, OddNamesRegisterAsTheirExactPath)
     EXPECT_EQ(owner->List1.item(1)->text(), text(folder + "/" + names[1]));
     EXPECT_EQ(owner->List1.item(2)->text(), QString::fromUtf8(folder + "/bad\uFFFD.bmp"));
     // The text cannot carry the byte; what the dialog saves is the exact path.
-    const std::vector<std::string> saved = dialog::entryLines(owner->List1);
+    const std::vector<std::string> saved = controls::entryLines(owner->List1);
     EXPECT_EQ(saved,
         (std::vector<std::string> {
             folder + "/" + names[0], folder + "/" + names[1], folder + "/" + names[2] }));

@@ -272,10 +272,60 @@ TEST_F(WinSeekTest, OpensAtTheRootOfTheDriveHoldingTheCurrentFolder)
     const fs::path before = fs::current_path();
     fs::current_path(root + "/disk/deep/er");
     search::WinSeek& w = open(true);
+    const fs::path after = fs::current_path();
     fs::current_path(before);
     EXPECT_EQ(w.dirList.path(), root + "/disk");
     EXPECT_EQ(w.drvList.currentText(), QString::fromStdString(root + "/disk"));
-    EXPECT_EQ(fs::current_path(), before);
+    EXPECT_EQ(after, root + "/disk") << "the root of the current drive is the current folder";
+}
+
+// The current drive's root becomes the process's current folder when the
+// window opens and at every press of an "追加 ..." button; browsing drives
+// and folders moves only the lists.
+TEST_F(WinSeekTest, OpeningAndTheAddButtonsEnterTheDrivesRootAndBrowsingLeavesIt)
+{
+    if (!havePrivateMounts())
+        GTEST_SKIP() << "no private mount namespace (needs root)";
+    RamDisk disk(root + "/disk");
+    ASSERT_TRUE(disk.mounted());
+    const std::string drive = root + "/disk";
+    const std::string deep = drive + "/deep/er";
+    fs::create_directories(deep);
+    const fs::path before = fs::current_path();
+    struct Restore {
+        fs::path to;
+        ~Restore() { fs::current_path(to); }
+    } restore { before };
+
+    // The window's own opening, without a button pressed first.
+    fs::current_path(deep);
+    seek = qobject_cast<search::WinSeek*>(search::WinSeek::Open(*owner));
+    ASSERT_TRUE(seek);
+    EXPECT_EQ(fs::current_path(), drive) << "opening";
+    EXPECT_EQ(seek->dirList.path(), drive);
+
+    openFolder(pics);
+    EXPECT_EQ(fs::current_path(), drive) << "a folder on another drive";
+    const int other = seek->drvList.findText(QStringLiteral("/"));
+    ASSERT_GE(other, 0);
+    seek->drvList.setCurrentIndex(other);
+    EXPECT_EQ(seek->drvList.currentText(), QStringLiteral("/"));
+    EXPECT_EQ(fs::current_path(), drive) << "another drive";
+    openFolder(deep);
+    EXPECT_EQ(fs::current_path(), drive) << "a folder below the root";
+    QTest::mouseClick(&seek->cmdExit, Qt::LeftButton);
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(fs::current_path(), drive) << "closing";
+
+    // Each press, also while the window is open and only comes forward.
+    fs::current_path(deep);
+    search::WinSeek& w = open(false);
+    EXPECT_EQ(fs::current_path(), drive) << "the music button";
+    EXPECT_EQ(w.dirList.path(), drive);
+    fs::current_path(deep);
+    QTest::mouseClick(&owner->Command10, Qt::LeftButton);
+    EXPECT_EQ(fs::current_path(), drive) << "the picture button, the window open";
+    EXPECT_EQ(w.Label1.text(), QStringLiteral("音楽(MIDI.WAV)"));
 }
 
 TEST(JoinPath, NeverDoublesTheSeparatorAtARoot)

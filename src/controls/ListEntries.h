@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace dialog {
+namespace controls {
 
 // Inserts one line at row (the search window registers files this way).
 void insertEntry(QListWidget& list, int row, const std::string& line);
@@ -26,4 +26,4 @@ std::vector<std::string> entryLines(const QListWidget& list);
 // entries are selected.
 void removeSelectedEntries(QListWidget& list);
 
-} // namespace dialog
+} // namespace controls

@@ -1,10 +1,12 @@
-#include "dialog/Controls.h"
+// The colour swatch: a border and the colour inside it.
+
+#include "controls/ColourBox.h"
 
 #include "platform/Colour.h"
 
 #include <QPainter>
 
-namespace dialog {
+namespace controls {
 
 ColourBox::ColourBox(QWidget* parent)
     : QWidget(parent)
@@ -25,26 +27,4 @@ void ColourBox::paintEvent(QPaintEvent*)
         rect().adjusted(1, 1, -1, -1), platform::colourFromSystem(static_cast<std::uint32_t>(m_backColor)));
 }
 
-ImageBox::ImageBox(QWidget* parent)
-    : QFrame(parent)
-{
-    setFrameStyle(QFrame::Box | QFrame::Plain);
-    setLineWidth(1);
-}
-
-void ImageBox::setPicture(const platform::Picture& picture)
-{
-    m_picture = picture;
-    update();
-}
-
-void ImageBox::paintEvent(QPaintEvent* event)
-{
-    QFrame::paintEvent(event);
-    if (m_picture.isEmpty())
-        return;
-    QPainter painter(this);
-    m_picture.paint(painter, QRectF(contentsRect()));
-}
-
-} // namespace dialog
+} // namespace controls

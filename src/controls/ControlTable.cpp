@@ -1,8 +1,10 @@
-#include "dialog/ControlTable.h"
+// The control table reader.
+
+#include "controls/ControlTable.h"
 
 #include <QFile>
 
-namespace dialog {
+namespace controls {
 
 namespace {
 
@@ -124,4 +126,4 @@ ControlTable loadControlTable(const QString& path)
     return parseControlTable(QString::fromUtf8(file.readAll()));
 }
 
-} // namespace dialog
+} // namespace controls

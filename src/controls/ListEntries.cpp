@@ -1,11 +1,11 @@
-#include "dialog/Entries.h"
+#include "controls/ListEntries.h"
 
 #include <QByteArray>
 #include <QItemSelectionModel>
 #include <QStringList>
 #include <utility>
 
-namespace dialog {
+namespace controls {
 
 namespace {
 constexpr int kLineBytesRole = Qt::UserRole + 1; // the line's own bytes, where the text cannot hold them
@@ -90,4 +90,4 @@ std::vector<std::string> entryLines(const QListWidget& list)
     return lines;
 }
 
-} // namespace dialog
+} // namespace controls
