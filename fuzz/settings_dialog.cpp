@@ -38,17 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const settings::DialogReadResult r = settings::readForDialog(bytes, v, 1, 100);
 
     require(r.complete == (r.stoppedAtLine == 0), "stopping line without a stop");
-    require(v.hscroll1 >= 1 && v.hscroll1 <= 100, "speed outside the scroll bar's range");
-    require(v.label1.empty() || v.label1 == std::to_string(v.hscroll1), "Label1 differs from HScroll1");
-    require(v.option1 != v.option2, "picture order options");
-    require(int(v.option3) + int(v.option4) + int(v.option5) == 1, "music options");
-    for (const auto& list : { &v.list1, &v.list2 }) {
+    require(v.opSpeed >= 1 && v.opSpeed <= 100, "speed outside the scroll bar's range");
+    require(v.hasOpSpeed || v.opSpeed == 50, "speed changed without a speed line");
+    require(v.opRmusic >= 0 && v.opRmusic <= 2, "music mode");
+    for (const auto& list : { &v.pictures, &v.music }) {
         for (const std::string& entry : *list)
             require(entry.find_first_of("\r\n") == std::string::npos, "line end inside an entry");
     }
     // Both readers list the same lines; the dialog's stops early at a failure.
     const settings::ShowValues show = settings::readForShow(bytes);
-    require(r.complete ? v.list1 == show.pictures : isPrefixOf(v.list1, show.pictures), "pictures differ");
-    require(r.complete ? v.list2 == show.music : isPrefixOf(v.list2, show.music), "music differs");
+    require(
+        r.complete ? v.pictures == show.pictures : isPrefixOf(v.pictures, show.pictures), "pictures differ");
+    require(r.complete ? v.music == show.music : isPrefixOf(v.music, show.music), "music differs");
     return 0;
 }

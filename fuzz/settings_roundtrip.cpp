@@ -49,13 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings::WriterInput w;
     // Colours up to ten characters long: what the dialog's reader can take.
     w.opBackColor = in.ConsumeIntegralInRange<std::int32_t>(-999999999, 2147483647);
-    w.gradient = in.ConsumeBool();
+    w.opBackColor2 = in.ConsumeBool();
     w.opSpeed = in.ConsumeIntegralInRange(1, 100);
-    w.pictureListOrder = in.ConsumeBool();
-    const int music = in.ConsumeIntegralInRange(0, 2);
-    w.option5 = music == 0;
-    w.option4 = music == 1;
-    w.option3 = music == 2;
+    w.opRandom = in.ConsumeBool();
+    w.opRmusic = in.ConsumeIntegralInRange(0, 2);
     w.pictures = entries(in, kPictureExtensions);
     w.music = entries(in, kMusicExtensions);
     const settings::Date date { in.ConsumeIntegralInRange(1, 9999), in.ConsumeIntegralInRange(1, 12),
@@ -65,20 +62,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings::DialogValues v;
     const settings::DialogReadResult r = settings::readForDialog(bytes, v, 1, 100);
     require(r.complete, "the dialog's reader stopped");
-    require(v.picColor == w.opBackColor, "colour");
-    require(v.check1 == w.gradient, "gradient");
-    require(v.hscroll1 == w.opSpeed && v.label1 == std::to_string(w.opSpeed), "speed");
-    require(v.option1 == w.pictureListOrder && v.option2 != w.pictureListOrder, "picture order");
-    require(v.option5 == w.option5 && v.option4 == w.option4 && v.option3 == w.option3, "music mode");
-    require(v.list1 == w.pictures && v.list2 == w.music, "dialog lists");
+    require(v.opBackColor == w.opBackColor, "colour");
+    require(v.opBackColor2 == w.opBackColor2, "gradient");
+    require(v.opSpeed == w.opSpeed && v.hasOpSpeed, "speed");
+    require(v.opRandom == w.opRandom, "picture order");
+    require(v.opRmusic == w.opRmusic, "music mode");
+    require(v.pictures == w.pictures && v.music == w.music, "dialog lists");
 
     const settings::ShowValues s = settings::readForShow(bytes);
     std::int32_t colour = 0;
-    require(settings::toInt32(s.backColorText, colour) && colour == w.opBackColor, "show colour");
-    require(s.gradientFlag == (w.gradient ? "1" : "0"), "show gradient");
-    require(s.speedText == std::to_string(w.opSpeed), "show speed");
-    require(s.orderFlag == (w.pictureListOrder ? 0 : 1), "show order");
-    require(s.musicMode == std::to_string(music), "show music mode");
+    require(settings::toInt32(s.opBackColor, colour) && colour == w.opBackColor, "show colour");
+    require(s.opBackColor2 == (w.opBackColor2 ? "1" : "0"), "show gradient");
+    require(s.opSpeed == std::to_string(w.opSpeed), "show speed");
+    require(s.opRandom == (w.opRandom ? 1 : 0), "show order");
+    require(s.opRmusic == std::to_string(w.opRmusic), "show music mode");
     require(s.pictures == w.pictures && s.music == w.music, "show lists");
     return 0;
 }

@@ -26,13 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const settings::ShowValues v = settings::readForShow(bytes);
 
     // A character is at most four bytes.
-    require(v.gradientFlag.size() <= 4 && v.musicMode.size() <= 4, "one-character values");
-    require(v.backColorText.size() <= 40 && v.speedText.size() <= 16, "cut values");
-    require(v.orderFlag == 0 || v.orderFlag == 1, "order flag");
-    require(v.hasBackColor || v.backColorText.empty(), "colour text without its line");
-    require(bytes.find(v.backColorText) != std::string_view::npos, "colour text not from the file");
+    require(v.opBackColor2.size() <= 4 && v.opRmusic.size() <= 4, "one-character values");
+    require(v.opBackColor.size() <= 40 && v.opSpeed.size() <= 16, "cut values");
+    require(v.opRandom == 0 || v.opRandom == 1, "order flag");
+    require(v.hasOpBackColor || v.opBackColor.empty(), "colour text without its line");
+    require(bytes.find(v.opBackColor) != std::string_view::npos, "colour text not from the file");
     std::int32_t colour = 0;
-    (void)settings::toInt32(v.backColorText, colour);
+    (void)settings::toInt32(v.opBackColor, colour);
 
     settings::WriterInput in;
     in.pictures = v.pictures;

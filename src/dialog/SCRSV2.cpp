@@ -107,28 +107,22 @@ void SCRSV2::loadSettings()
     if (!bytes)
         return;
     settings::DialogValues v;
-    v.picColor = PicCOLOR.backColor();
-    v.check1 = Check1.isChecked();
-    v.hscroll1 = HScroll1.value();
-    v.option1 = Option1.isChecked();
-    v.option2 = Option2.isChecked();
-    v.option5 = Option5.isChecked();
-    v.option4 = Option4.isChecked();
-    v.option3 = Option3.isChecked();
+    v.opBackColor = PicCOLOR.backColor();
+    v.opBackColor2 = Check1.isChecked();
+    v.opSpeed = HScroll1.value();
+    v.opRandom = Option2.isChecked();
+    v.opRmusic = musicButtonsValue();
     settings::readForDialog(*bytes, v, kSpeedMin, kSpeedMax);
-    PicCOLOR.setBackColor(v.picColor);
-    Check1.setChecked(v.check1);
-    HScroll1.setValue(v.hscroll1); // its change event writes Label1 as well
-    if (!v.label1.empty())
-        Label1.setText(QString::fromStdString(v.label1));
+    PicCOLOR.setBackColor(v.opBackColor);
+    Check1.setChecked(v.opBackColor2);
+    HScroll1.setValue(v.opSpeed); // its change event writes Label1 as well
+    if (v.hasOpSpeed)
+        Label1.setText(QString::number(v.opSpeed));
     // Within a group only the selected one is set: selecting it clears the others.
-    for (auto [option, selected] : { std::pair { &Option1, v.option1 }, { &Option2, v.option2 },
-             { &Option5, v.option5 }, { &Option4, v.option4 }, { &Option3, v.option3 } }) {
-        if (selected)
-            option->setChecked(true);
-    }
-    controls::appendEntries(List1, v.list1);
-    controls::appendEntries(List2, v.list2);
+    (v.opRandom ? Option2 : Option1).setChecked(true);
+    (v.opRmusic == 0 ? Option5 : v.opRmusic == 2 ? Option3 : Option4).setChecked(true);
+    controls::appendEntries(List1, v.pictures);
+    controls::appendEntries(List2, v.music);
 }
 
 // Which Qt signal stands for which event:

@@ -114,6 +114,7 @@ private:
     void connectHandlers();
 
     void loadSettings();
+    int musicButtonsValue() const; // opRmusic as the music buttons give it
     void openSearchWindow(const QGroupBox& frame);
     void unlockMusic();
     bool scrollByKey(int key);

@@ -19,12 +19,10 @@ void SCRSV2::Command2_Click()
 {
     settings::WriterInput in;
     in.opBackColor = PicCOLOR.backColor();
-    in.gradient = Check1.isChecked();
+    in.opBackColor2 = Check1.isChecked();
     in.opSpeed = HScroll1.value();
-    in.pictureListOrder = Option1.isChecked();
-    in.option5 = Option5.isChecked();
-    in.option3 = Option3.isChecked();
-    in.option4 = Option4.isChecked();
+    in.opRandom = !Option1.isChecked();
+    in.opRmusic = musicButtonsValue();
     in.pictures = controls::entryLines(List1);
     in.music = controls::entryLines(List2);
     const QDate today = QDate::currentDate();
@@ -37,6 +35,17 @@ void SCRSV2::Command2_Click()
         return;
     }
     platform::terminateNow(0);
+}
+
+// The music buttons in their test order: Option5, then Option3; Option4, and
+// the dialog's initial choice should none be selected, is 1.
+int SCRSV2::musicButtonsValue() const
+{
+    if (Option5.isChecked())
+        return 0;
+    if (Option3.isChecked())
+        return 2;
+    return 1;
 }
 
 void SCRSV2::Command7_Click()

@@ -64,16 +64,6 @@ bool fitsOnOneLine(std::string_view entry)
     return entry.find_first_of("\r\n") == std::string_view::npos;
 }
 
-char musicDigit(const WriterInput& in)
-{
-    if (in.option5)
-        return '0';
-    if (in.option3)
-        return '2';
-    // Option4, and the dialog's initial choice should none be selected.
-    return '1';
-}
-
 // Applies one key line; false when its value fails.
 bool applyDialogKey(std::string_view t, DialogValues& v, int speedMin, int speedMax)
 {
@@ -81,30 +71,24 @@ bool applyDialogKey(std::string_view t, DialogValues& v, int speedMin, int speed
         std::int32_t colour = 0;
         if (!toInt32(valueAfter(t, "opBackColor=", 10), colour))
             return false;
-        v.picColor = colour;
+        v.opBackColor = colour;
     }
     if (t.starts_with("opBackColor2=1"))
-        v.check1 = true;
+        v.opBackColor2 = true;
     if (t.starts_with("opSpeed=")) {
         const auto speed = roundedInteger(valueAfter(t, "opSpeed=", 4),
             std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max());
         if (!speed || *speed < speedMin || *speed > speedMax)
             return false;
-        v.hscroll1 = static_cast<int>(*speed);
-        v.label1 = std::to_string(v.hscroll1);
+        v.opSpeed = static_cast<int>(*speed);
+        v.hasOpSpeed = true;
     }
-    if (t.starts_with("opRandom=")) {
-        const bool random = valueAfter(t, "opRandom=", 1) == "1";
-        v.option1 = !random;
-        v.option2 = random;
-    }
+    if (t.starts_with("opRandom="))
+        v.opRandom = valueAfter(t, "opRandom=", 1) == "1";
     if (t.starts_with("opRmusic=")) {
         const std::string_view mode = valueAfter(t, "opRmusic=", 1);
-        if (mode == "2" || mode == "1" || mode == "0") {
-            v.option5 = mode == "0";
-            v.option4 = mode == "1";
-            v.option3 = mode == "2";
-        }
+        if (mode == "2" || mode == "1" || mode == "0")
+            v.opRmusic = mode[0] - '0';
     }
     return true;
 }
@@ -112,25 +96,25 @@ bool applyDialogKey(std::string_view t, DialogValues& v, int speedMin, int speed
 void applyShowKey(std::string_view t, ShowValues& v)
 {
     if (t.starts_with("opBackColor2=")) {
-        v.hasGradientFlag = true;
-        v.gradientFlag = valueAfter(t, "opBackColor2=", 1);
+        v.hasOpBackColor2 = true;
+        v.opBackColor2 = valueAfter(t, "opBackColor2=", 1);
     }
     if (t.starts_with("opBackColor=")) {
-        v.hasBackColor = true;
-        v.backColorText = valueAfter(t, "opBackColor=", 10);
+        v.hasOpBackColor = true;
+        v.opBackColor = valueAfter(t, "opBackColor=", 10);
     }
     if (t.starts_with("opSpeed=")) {
-        v.hasSpeed = true;
-        v.speedText = valueAfter(t, "opSpeed=", 4);
+        v.hasOpSpeed = true;
+        v.opSpeed = valueAfter(t, "opSpeed=", 4);
     }
     if (t.starts_with("opRandom=")) {
         // Compared as a number with 1: of single characters only "1" is 1.
-        v.hasOrder = true;
-        v.orderFlag = valueAfter(t, "opRandom=", 1) == "1" ? 1 : 0;
+        v.hasOpRandom = true;
+        v.opRandom = valueAfter(t, "opRandom=", 1) == "1" ? 1 : 0;
     }
     if (t.starts_with("opRmusic=")) {
-        v.hasMusicMode = true;
-        v.musicMode = valueAfter(t, "opRmusic=", 1);
+        v.hasOpRmusic = true;
+        v.opRmusic = valueAfter(t, "opRmusic=", 1);
     }
 }
 
@@ -144,10 +128,10 @@ std::string write(const WriterInput& in, Date saved)
     appendLine(out, "[Screen Option]");
     appendLine(out, date);
     appendLine(out, "opBackColor=" + std::to_string(in.opBackColor));
-    appendLine(out, in.gradient ? "opBackColor2=1" : "opBackColor2=0");
+    appendLine(out, in.opBackColor2 ? "opBackColor2=1" : "opBackColor2=0");
     appendLine(out, "opSpeed=" + std::to_string(in.opSpeed));
-    appendLine(out, in.pictureListOrder ? "opRandom=0" : "opRandom=1");
-    appendLine(out, std::string("opRmusic=") + musicDigit(in));
+    appendLine(out, in.opRandom ? "opRandom=1" : "opRandom=0");
+    appendLine(out, "opRmusic=" + std::to_string(in.opRmusic));
     appendLine(out, "[Bmp Data]");
     for (const std::string& entry : in.pictures) {
         if (fitsOnOneLine(entry))
@@ -166,7 +150,7 @@ DialogReadResult readForDialog(std::string_view bytes, DialogValues& values, int
     DialogReadResult result;
     forEachLine(bytes, [&](std::string_view line, int number) {
         const std::string_view t = trimmedOfSpaces(line);
-        addToLists(line, t, values.list1, values.list2);
+        addToLists(line, t, values.pictures, values.music);
         if (applyDialogKey(t, values, speedMin, speedMax))
             return true;
         result.complete = false;

@@ -1,9 +1,11 @@
 #pragma once
 
 // The settings file "TSUKIMI3.001": one writer and two readers, as plain
-// functions between the file's bytes and the values of the controls they
-// feed. Text is UTF-8, the system code page here; the writer ends every
-// line with CR LF. Each reader keeps its own rules.
+// functions between the file's bytes and structs whose fields carry the
+// file's keys (opBackColor, opBackColor2, opSpeed, opRandom, opRmusic); the
+// windows map them to and from their controls. Text is UTF-8, the system code
+// page here; the writer ends every line with CR LF. Each reader keeps its own
+// rules.
 
 #include <cstdint>
 #include <string>
@@ -18,34 +20,31 @@ struct Date {
     int year = 0, month = 0, day = 0;
 };
 
-// What the dialog's ＯＫ writes: the state of PicCOLOR, Check1, HScroll1,
-// Option1/Option2, Option5/Option4/Option3, List1 and List2.
+// What the dialog's ＯＫ writes (opDate is the day of saving).
 struct WriterInput {
-    std::int32_t opBackColor = 0; // PicCOLOR's background colour, 00BBGGRR
-    bool gradient = false; // Check1 checked
-    int opSpeed = 50; // HScroll1's value
-    bool pictureListOrder = true; // Option1 selected (else Option2)
-    bool option5 = false; // "鳴らさない"
-    bool option3 = false; // "ﾗﾝﾀﾞﾑに演奏"
-    bool option4 = true; // "順番に演奏"
-    std::vector<std::string> pictures; // List1, first to last
-    std::vector<std::string> music; // List2, first to last
+    std::int32_t opBackColor = 0; // 00BBGGRR
+    bool opBackColor2 = false; // the gradient
+    int opSpeed = 50;
+    bool opRandom = false; // pictures at random, else in list order
+    int opRmusic = 1; // 0 no music, 1 in list order, 2 at random
+    std::vector<std::string> pictures; // the "[Bmp Data]" entries, first to last
+    std::vector<std::string> music; // the "[Midi Wave Data]" entries, first to last
 };
 
 // The whole file, as bytes.
 std::string write(const WriterInput& in, Date saved);
 
-// The controls the dialog reader sets. The caller fills it with the dialog's
-// initial values; the reader changes what its lines say.
+// What the dialog reader keeps. The caller fills it with the values of the
+// dialog's controls as they start; the reader changes what its lines say.
 struct DialogValues {
-    std::int32_t picColor = 0; // PicCOLOR's background colour
-    bool check1 = false; // Check1
-    int hscroll1 = 50; // HScroll1's value
-    std::string label1; // Label1's caption: empty until a speed is set
-    bool option1 = true, option2 = false;
-    bool option5 = false, option4 = true, option3 = false;
-    std::vector<std::string> list1;
-    std::vector<std::string> list2;
+    std::int32_t opBackColor = 0;
+    bool opBackColor2 = false; // "opBackColor2=1" sets it; no line clears it
+    int opSpeed = 50;
+    bool hasOpSpeed = false; // a speed line was applied
+    bool opRandom = false;
+    int opRmusic = 1; // 0, 1 or 2
+    std::vector<std::string> pictures;
+    std::vector<std::string> music;
 };
 
 struct DialogReadResult {
@@ -63,16 +62,16 @@ DialogReadResult readForDialog(std::string_view bytes, DialogValues& values, int
 struct ShowValues {
     std::vector<std::string> pictures; // lines as read, in file order
     std::vector<std::string> music;
-    bool hasGradientFlag = false;
-    std::string gradientFlag; // character 14 of "opBackColor2=" lines
-    bool hasBackColor = false;
-    std::string backColorText; // characters 13 to 22 of "opBackColor=" lines
-    bool hasSpeed = false;
-    std::string speedText; // characters 9 to 12 of "opSpeed=" lines
-    bool hasOrder = false;
-    int orderFlag = 0; // 1 random, 0 list order
-    bool hasMusicMode = false;
-    std::string musicMode; // character 10 of "opRmusic=" lines
+    bool hasOpBackColor2 = false;
+    std::string opBackColor2; // character 14 of "opBackColor2=" lines
+    bool hasOpBackColor = false;
+    std::string opBackColor; // characters 13 to 22 of "opBackColor=" lines
+    bool hasOpSpeed = false;
+    std::string opSpeed; // characters 9 to 12 of "opSpeed=" lines
+    bool hasOpRandom = false;
+    int opRandom = 0; // 1 random, 0 list order
+    bool hasOpRmusic = false;
+    std::string opRmusic; // character 10 of "opRmusic=" lines
 };
 
 ShowValues readForShow(std::string_view bytes);

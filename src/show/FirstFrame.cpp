@@ -9,24 +9,24 @@ LoadValues applySettings(Stage& stage, const settings::ShowValues& values)
     LoadValues load;
     stage.List1 = values.pictures;
     stage.List2 = values.music;
-    if (values.hasBackColor) {
+    if (values.hasOpBackColor) {
         // A colour text that is no number counts as 0.
         std::int32_t colour = 0;
-        if (!settings::toInt32(values.backColorText, colour))
+        if (!settings::toInt32(values.opBackColor, colour))
             colour = 0;
         load.backColor = static_cast<std::uint32_t>(colour);
         stage.backColor = load.backColor;
         for (Box* b : { &stage.pic1, &stage.pic2, &stage.pic3, &stage.pic4, &stage.picfocus })
             b->backColor = load.backColor;
     }
-    if (values.hasSpeed)
-        stage.Label1 = values.speedText;
-    if (values.hasGradientFlag)
-        load.gradientFlag = values.gradientFlag;
-    if (values.hasOrder)
-        load.orderFlag = values.orderFlag == 1 ? "1" : "0";
-    if (values.hasMusicMode)
-        load.musicMode = values.musicMode;
+    if (values.hasOpSpeed)
+        stage.Label1 = values.opSpeed;
+    if (values.hasOpBackColor2)
+        load.gradientFlag = values.opBackColor2;
+    if (values.hasOpRandom)
+        load.orderFlag = values.opRandom == 1 ? "1" : "0";
+    if (values.hasOpRmusic)
+        load.musicMode = values.opRmusic;
     return load;
 }
 

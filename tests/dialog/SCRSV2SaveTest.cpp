@@ -61,6 +61,37 @@ TEST_F(DialogTest, OkWritesWhatTheControlsHold)
     EXPECT_EQ(ends, std::vector<int> { 0 });
 }
 
+// ＯＫ tests the music buttons in a fixed order. Clicks keep one selected;
+// the rows that select two or none take the group's exclusivity away.
+TEST_F(DialogTest, OkTestsTheMusicButtonsInTheirOrder)
+{
+    const struct {
+        const char* name;
+        bool option5, option3, option4;
+        const char* line;
+    } rows[] = {
+        { "no music", true, false, false, "\r\nopRmusic=0\r\n" },
+        { "random music", false, true, false, "\r\nopRmusic=2\r\n" },
+        { "music in list order", false, false, true, "\r\nopRmusic=1\r\n" },
+        { "Option5 is tested before Option3", true, true, false, "\r\nopRmusic=0\r\n" },
+        { "Option3 is tested before Option4", false, true, true, "\r\nopRmusic=2\r\n" },
+        { "none selected falls back to list order", false, false, false, "\r\nopRmusic=1\r\n" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto& d = open();
+        for (auto [option, checked] : { std::pair { &d.Option5, row.option5 }, { &d.Option3, row.option3 },
+                 { &d.Option4, row.option4 } }) {
+            option->setAutoExclusive(false);
+            option->setChecked(checked);
+        }
+        QTest::mouseClick(&d.Command2, Qt::LeftButton);
+        const auto bytes = settingsBytes();
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_NE(bytes->find(row.line), std::string::npos) << *bytes;
+    }
+}
+
 TEST_F(DialogTest, EntriesOfAnotherCodePageAreSavedUnchanged)
 {
     // "画像" and "音楽" in Shift-JIS: no valid UTF-8.

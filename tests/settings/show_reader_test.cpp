@@ -14,16 +14,16 @@ void expectSameValues(const ShowValues& actual, const ShowValues& expected)
 {
     EXPECT_EQ(actual.pictures, expected.pictures);
     EXPECT_EQ(actual.music, expected.music);
-    EXPECT_EQ(actual.hasGradientFlag, expected.hasGradientFlag);
-    EXPECT_EQ(actual.gradientFlag, expected.gradientFlag);
-    EXPECT_EQ(actual.hasBackColor, expected.hasBackColor);
-    EXPECT_EQ(actual.backColorText, expected.backColorText);
-    EXPECT_EQ(actual.hasSpeed, expected.hasSpeed);
-    EXPECT_EQ(actual.speedText, expected.speedText);
-    EXPECT_EQ(actual.hasOrder, expected.hasOrder);
-    EXPECT_EQ(actual.orderFlag, expected.orderFlag);
-    EXPECT_EQ(actual.hasMusicMode, expected.hasMusicMode);
-    EXPECT_EQ(actual.musicMode, expected.musicMode);
+    EXPECT_EQ(actual.hasOpBackColor2, expected.hasOpBackColor2);
+    EXPECT_EQ(actual.opBackColor2, expected.opBackColor2);
+    EXPECT_EQ(actual.hasOpBackColor, expected.hasOpBackColor);
+    EXPECT_EQ(actual.opBackColor, expected.opBackColor);
+    EXPECT_EQ(actual.hasOpSpeed, expected.hasOpSpeed);
+    EXPECT_EQ(actual.opSpeed, expected.opSpeed);
+    EXPECT_EQ(actual.hasOpRandom, expected.hasOpRandom);
+    EXPECT_EQ(actual.opRandom, expected.opRandom);
+    EXPECT_EQ(actual.hasOpRmusic, expected.hasOpRmusic);
+    EXPECT_EQ(actual.opRmusic, expected.opRmusic);
 }
 
 struct Row {
@@ -42,28 +42,28 @@ void check(const Row& row)
 
 void gradient(ShowValues& v, const char* text)
 {
-    v.hasGradientFlag = true;
-    v.gradientFlag = text;
+    v.hasOpBackColor2 = true;
+    v.opBackColor2 = text;
 }
 void colour(ShowValues& v, const char* text)
 {
-    v.hasBackColor = true;
-    v.backColorText = text;
+    v.hasOpBackColor = true;
+    v.opBackColor = text;
 }
 void speed(ShowValues& v, const char* text)
 {
-    v.hasSpeed = true;
-    v.speedText = text;
+    v.hasOpSpeed = true;
+    v.opSpeed = text;
 }
 void order(ShowValues& v, int flag)
 {
-    v.hasOrder = true;
-    v.orderFlag = flag;
+    v.hasOpRandom = true;
+    v.opRandom = flag;
 }
 void musicMode(ShowValues& v, const char* text)
 {
-    v.hasMusicMode = true;
-    v.musicMode = text;
+    v.hasOpRmusic = true;
+    v.opRmusic = text;
 }
 
 TEST(ShowReader, KeepsTheTextsOfItsKeys)

@@ -13,10 +13,10 @@ WriterInput exampleInput()
 {
     WriterInput in;
     in.opBackColor = 16711680;
-    in.gradient = true;
+    in.opBackColor2 = true;
     in.opSpeed = 50;
-    in.pictureListOrder = true;
-    in.option4 = true;
+    in.opRandom = false;
+    in.opRmusic = 1;
     in.pictures = { "C:\\PICTURE\\FLOWER.BMP", "C:\\PICTURE\\MOON.ICO" };
     in.music = { "C:\\MUSIC\\SONG.MID" };
     return in;
@@ -94,34 +94,26 @@ TEST(Writer, WritesNumbersAndDatesInTheirPlainForms)
     }
 }
 
-TEST(Writer, OptionButtonsDecideTheDigitsInTheirTestOrder)
+TEST(Writer, WritesTheFlagsAndTheMusicModeAsDigits)
 {
     const struct {
         const char* name;
-        bool gradient, listOrder, option5, option3, option4;
+        bool opBackColor2, opRandom;
+        int opRmusic;
         const char* gradientLine;
         const char* randomLine;
         const char* musicLine;
     } rows[] = {
-        { "no music", false, true, true, false, false, "opBackColor2=0", "opRandom=0", "opRmusic=0" },
-        { "random music", true, false, false, true, false, "opBackColor2=1", "opRandom=1", "opRmusic=2" },
-        { "music in list order", false, false, false, false, true, "opBackColor2=0", "opRandom=1",
-            "opRmusic=1" },
-        { "Option5 is tested before Option3", false, true, true, true, false, "opBackColor2=0", "opRandom=0",
-            "opRmusic=0" },
-        { "Option3 is tested before Option4", false, true, false, true, true, "opBackColor2=0", "opRandom=0",
-            "opRmusic=2" },
-        { "none selected falls back to list order", false, true, false, false, false, "opBackColor2=0",
-            "opRandom=0", "opRmusic=1" },
+        { "no music", false, false, 0, "opBackColor2=0", "opRandom=0", "opRmusic=0" },
+        { "random music", true, true, 2, "opBackColor2=1", "opRandom=1", "opRmusic=2" },
+        { "music in list order", false, true, 1, "opBackColor2=0", "opRandom=1", "opRmusic=1" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         WriterInput in;
-        in.gradient = row.gradient;
-        in.pictureListOrder = row.listOrder;
-        in.option5 = row.option5;
-        in.option3 = row.option3;
-        in.option4 = row.option4;
+        in.opBackColor2 = row.opBackColor2;
+        in.opRandom = row.opRandom;
+        in.opRmusic = row.opRmusic;
         const std::string text = settings::write(in, { 2026, 12, 21 });
         EXPECT_EQ(lineOf(text, 3), row.gradientLine);
         EXPECT_EQ(lineOf(text, 5), row.randomLine);

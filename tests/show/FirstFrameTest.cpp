@@ -82,8 +82,8 @@ TEST(FirstFrame, ListOrderTakesEntriesZeroAndOne)
             env.sizes[n] = { 3000, 1500 };
         env.draws = { 0.25, 0.5, 0.75, 0.125 };
         settings::ShowValues v = withPictures(c.names);
-        v.hasOrder = true;
-        v.orderFlag = 0;
+        v.hasOpRandom = true;
+        v.opRandom = 0;
         Loaded r = load(v, env);
         SCOPED_TRACE(c.names.size());
         const Stage& s = r.stage;
@@ -115,8 +115,8 @@ TEST(FirstFrame, RandomOrderDrawsBothIndicesAfterReseeds)
     // i, first top, pic1 icon, j, second top, pic2 icon
     env.draws = { 0.99, 0.0, 0.999, 0.99, 0.0, 0.999 };
     settings::ShowValues v = withPictures(names);
-    v.hasOrder = true;
-    v.orderFlag = 1;
+    v.hasOpRandom = true;
+    v.opRandom = 1;
     Loaded r = load(v, env);
     EXPECT_EQ(r.stage.picdisplay.picture, PictureRef::fromFile("d.bmp"));
     EXPECT_EQ(r.stage.picdisplay2.picture, PictureRef::fromFile("d.bmp")); // j may equal i
@@ -196,12 +196,12 @@ TEST(FirstFrame, KeysThatActAtOnce)
     for (const Case& c : cases) {
         ScriptedEnv env = frameEnv();
         settings::ShowValues v;
-        v.hasBackColor = c.hasColour;
-        v.backColorText = c.colourText;
-        v.hasSpeed = true;
-        v.speedText = "75";
-        v.hasMusicMode = true;
-        v.musicMode = "1";
+        v.hasOpBackColor = c.hasColour;
+        v.opBackColor = c.colourText;
+        v.hasOpSpeed = true;
+        v.opSpeed = "75";
+        v.hasOpRmusic = true;
+        v.opRmusic = "1";
         Loaded r = load(v, env);
         SCOPED_TRACE(c.colourText);
         const Stage& s = r.stage;

@@ -119,12 +119,12 @@ void firstFrame(Stage& s, SeededEnv& env, std::mt19937_64& rng, const Scenario& 
 {
     settings::ShowValues values;
     values.pictures = pictureList(env, rng);
-    values.hasBackColor = true;
-    values.backColorText = "4198416";
-    values.hasSpeed = sc.step != nullptr;
-    values.speedText = sc.step ? sc.step : "";
-    values.hasOrder = sc.order >= 0;
-    values.orderFlag = sc.order;
+    values.hasOpBackColor = true;
+    values.opBackColor = "4198416";
+    values.hasOpSpeed = sc.step != nullptr;
+    values.opSpeed = sc.step ? sc.step : "";
+    values.hasOpRandom = sc.order >= 0;
+    values.opRandom = sc.order;
     show::placeFirstPictures(s, show::applySettings(s, values), env);
 }
 

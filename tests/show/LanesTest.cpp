@@ -645,10 +645,10 @@ protected:
         env.draws = { 0, 0, 0.9, 0 };
         settings::ShowValues values;
         values.pictures = { "A.bmp", "B.bmp", "C.bmp" };
-        values.hasOrder = true;
-        values.orderFlag = 0;
-        values.hasSpeed = true;
-        values.speedText = speed();
+        values.hasOpRandom = true;
+        values.opRandom = 0;
+        values.hasOpSpeed = true;
+        values.opSpeed = speed();
         show::placeFirstPictures(s, show::applySettings(s, values), env);
     }
     virtual const char* speed() const { return "50"; }
