@@ -15,8 +15,4 @@ void terminateNow(int status);
 // For tests: replaces the ending with hook (an empty hook restores it).
 void setTerminateHook(std::function<void(int)> hook);
 
-// Runs before the process ends (the audio device registers its closing
-// here); at most a few, called in reverse order of registration.
-void atTerminate(std::function<void()> step);
-
 } // namespace platform
