@@ -3,7 +3,8 @@
 # with XSCREENSAVER_WINDOW set, and the show draws inside the host's window
 # (gradient and pictures); deactivated, the show ends and no process of ours
 # is left. xscreensaver refuses to run hacks as root, so as root the host
-# runs as a dedicated unprivileged user.
+# runs as a dedicated unprivileged user. The script ends only what it started,
+# by process id: the host it runs, and the processes below it.
 set -u
 program=$1
 xprobe=$2
@@ -13,7 +14,42 @@ here=$(cd "$(dirname "$0")" && pwd)
 command -v xscreensaver >/dev/null || { echo "xscreensaver is not installed"; exit 77; }
 
 work=$(mktemp -d)
-trap 'as_user xscreensaver-command -exit >/dev/null 2>&1; pkill -u "$user" -f TSUKIMI3 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
+host_job= # the process that runs the host, started below
+
+# descendants PID: every process below PID, children first.
+descendants() {
+    local child
+    for child in $(ps -o pid= --ppid "$1"); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+
+# running_shows PID...: those of the processes that run this script's copy of
+# the program and have not exited (an exited one may wait as a zombie until
+# its parent reaps it).
+running_shows() {
+    local p arg0
+    for p in "$@"; do
+        IFS= read -r -d '' arg0 <"/proc/$p/cmdline" 2>/dev/null || continue
+        [ "$arg0" = "$work/TSUKIMI3.SCR" ] || continue
+        [ "$(awk '/^State/ {print $2}' "/proc/$p/status" 2>/dev/null)" = Z ] && continue
+        echo "$p"
+    done
+}
+
+cleanup() {
+    if [ -n "$host_job" ]; then
+        # Listed before the host exits: its children would then move away from it.
+        started="$(descendants "$host_job") $host_job"
+        as_user xscreensaver-command -exit >/dev/null 2>&1
+        kill $started 2>/dev/null
+        wait "$host_job" 2>/dev/null
+    fi
+    stop_xvfb
+    rm -rf "$work"
+}
+trap cleanup EXIT
 chmod 755 "$work"
 user=$(id -un)
 if [ "$(id -u)" -eq 0 ]; then
@@ -54,12 +90,13 @@ chown -R "$user" "$work/home"
 chmod 700 "$work/home/run"
 
 as_user xscreensaver -no-splash >"$work/xscreensaver.log" 2>&1 &
+host_job=$!
 for _ in $(seq 1 100); do as_user xscreensaver-command -version >/dev/null 2>&1 && break; sleep 0.1; done
 as_user xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate"
 
 pid=
 for _ in $(seq 1 100); do
-    pid=$(pgrep -u "$user" -f "$work/TSUKIMI3.SCR /s" | head -1)
+    pid=$(running_shows $(descendants "$host_job") | head -1)
     [ -n "$pid" ] && break
     sleep 0.1
 done
@@ -97,10 +134,8 @@ for _ in $(seq 1 60); do
     [ "$(awk '/^State/ {print $2}' "/proc/$pid/status" 2>/dev/null)" = Z ] && break
     sleep 0.05
 done
-# Exited processes may linger as zombies until their parent reaps them.
-left=""
-for p in $(pgrep -u "$user" -f "TSUKIMI3.SCR"); do
-    [ "$(awk '/^State/ {print $2}' "/proc/$p/status" 2>/dev/null)" = Z ] || left="$left $p"
-done
+# No process of this script's copy of the program runs any more, below the
+# host or anywhere else (a show that left the host's process tree too).
+left=$(running_shows $(ls /proc | grep -E '^[0-9]+$') | tr '\n' ' ')
 [ -z "$left" ] || fail "processes left behind after deactivation: $left"
 echo "xscreensaver: ok (screenshot in $artifacts/xscreensaver.png)"
