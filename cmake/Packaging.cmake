@@ -27,20 +27,22 @@ add_custom_command(OUTPUT ${TSUKIMI3_STAGED}/tsukimi3.1.gz ${TSUKIMI3_STAGED}/ch
     COMMENT "Compressing the manual page and the changelog"
     VERBATIM)
 
-# The icon in the hicolor theme, at the usual sizes, from the window icon's art.
+# The icon in the hicolor theme, at the usual sizes, from the window icon's
+# pixel art (drawn at each size up to 64 pixels by resources/icons/make_icons.py).
 add_executable(tsukimi3_hicolor_icons ${TSUKIMI3_PACKAGING}/make_hicolor_icons.cpp)
 set_target_properties(tsukimi3_hicolor_icons PROPERTIES AUTOMOC OFF)
 target_link_libraries(tsukimi3_hicolor_icons PRIVATE Qt6::Gui tsukimi3_warnings)
-set(TSUKIMI3_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(TSUKIMI3_ICON_ART)
+foreach(art tsukimi3_16 tsukimi3_22 tsukimi3_24 tsukimi3 tsukimi3_48 tsukimi3_64)
+    list(APPEND TSUKIMI3_ICON_ART ${PROJECT_SOURCE_DIR}/resources/icons/${art}.xpm)
+endforeach()
 set(TSUKIMI3_HICOLOR_ICONS)
-foreach(size IN LISTS TSUKIMI3_ICON_SIZES)
+foreach(size 16 22 24 32 48 64 128 256)
     list(APPEND TSUKIMI3_HICOLOR_ICONS ${TSUKIMI3_STAGED}/hicolor/${size}x${size}/apps/tsukimi3.png)
 endforeach()
 add_custom_command(OUTPUT ${TSUKIMI3_HICOLOR_ICONS}
-    COMMAND tsukimi3_hicolor_icons ${PROJECT_SOURCE_DIR}/resources/icons/tsukimi3.xpm
-        ${PROJECT_SOURCE_DIR}/resources/icons/tsukimi3_64.xpm ${TSUKIMI3_STAGED}/hicolor
-    DEPENDS tsukimi3_hicolor_icons ${PROJECT_SOURCE_DIR}/resources/icons/tsukimi3.xpm
-        ${PROJECT_SOURCE_DIR}/resources/icons/tsukimi3_64.xpm
+    COMMAND tsukimi3_hicolor_icons ${TSUKIMI3_STAGED}/hicolor ${TSUKIMI3_ICON_ART}
+    DEPENDS tsukimi3_hicolor_icons ${TSUKIMI3_ICON_ART}
     COMMENT "Drawing the hicolor icons"
     VERBATIM)
 add_custom_target(package_files ALL DEPENDS ${TSUKIMI3_STAGED}/tsukimi3.1.gz ${TSUKIMI3_STAGED}/changelog.gz

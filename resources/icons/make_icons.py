@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the show's sixteen pool icons and the window icon as XPM files.
+"""Draws the show's sixteen pool icons and the window icon as XPM files
+(the window icon at 32 and 64 pixels, and at the smaller sizes of the
+desktop's icon theme).
 
 The XPM files beside this script are the artwork; this script is how they were
 first drawn. Run it from anywhere: python3 make_icons.py [output folder].
@@ -266,7 +268,7 @@ def waning_crescent():
 def window_icon(size):
     c = Canvas(size)
     f = size / 32.0
-    m = 1 if size == 32 else 2  # rounded corners
+    m = 1 if size <= 32 else 2  # rounded corners
     for y in range(size):
         for x in range(size):
             corner = min(x, size - 1 - x) + min(y, size - 1 - y)
@@ -319,6 +321,10 @@ def main():
     drawings = dict((name, draw()) for name, draw in ICONS.items())
     drawings["tsukimi3"] = window_icon(32)
     drawings["tsukimi3_64"] = window_icon(64)
+    # The desktop's icon theme wants these sizes too; the package draws the
+    # larger ones by repeating the 64-pixel art's pixels.
+    for size in (16, 22, 24, 48):
+        drawings["tsukimi3_%d" % size] = window_icon(size)
     for name, canvas in drawings.items():
         with open(os.path.join(out, name + ".xpm"), "w") as f:
             f.write(canvas.xpm(name + "_xpm"))

@@ -12,7 +12,7 @@ source_dir=$(cd "$here/../.." && pwd)
 . "$here/lib.sh"
 command -v dpkg >/dev/null || { echo "no dpkg"; exit 77; }
 # The package checks need their tools; scripts/setup.sh installs them.
-for tool in lintian appstreamcli man file desktop-file-validate; do
+for tool in lintian appstreamcli man file desktop-file-validate convert compare; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 work=$(mktemp -d)
@@ -111,14 +111,32 @@ desktop-file-validate "$root/$desktop" || fail "desktop entry"
 grep -q '^Exec=TSUKIMI3.SCR /c$' "$root/$desktop" || fail "desktop entry Exec"
 
 # The desktop entry's icon is in the hicolor theme at every usual size, as
-# PNG pictures of that size, and nothing goes to the legacy pixmaps folder.
+# PNG pictures of that size: the window icon's pixel art drawn at that size,
+# or the 64-pixel art with each pixel repeated; nothing goes to the legacy
+# pixmaps folder.
 icon=$(sed -n 's/^Icon=//p' "$root/$desktop")
 [ -n "$icon" ] && [ "${icon#/}" = "$icon" ] || fail "the desktop entry's Icon= is not a theme name: $icon"
-for size in 16 22 24 32 48 64 128 256; do
+art="$source_dir/resources/icons"
+while read -r size expected; do
     png="$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png"
     file -b "$png" | grep -q "^PNG image data, $size x $size, 8-bit/color RGBA" \
         || fail "icon ${size}x${size}: $(file -b "$png")"
-done
+    case "$expected" in
+    *%) convert "$art/tsukimi3_64.xpm" -scale "$expected" "$work/expected.png"; expected="$work/expected.png" ;;
+    *) expected="$art/$expected" ;;
+    esac
+    differ=$(compare -metric AE "$png" "$expected" null: 2>&1)
+    [ "$differ" = 0 ] || fail "icon ${size}x${size} is not its art: $differ pixels differ"
+done <<'ROWS'
+16 tsukimi3_16.xpm
+22 tsukimi3_22.xpm
+24 tsukimi3_24.xpm
+32 tsukimi3.xpm
+48 tsukimi3_48.xpm
+64 tsukimi3_64.xpm
+128 200%
+256 400%
+ROWS
 [ ! -e "$root/usr/share/pixmaps" ] || fail "files in the legacy pixmaps folder"
 
 # man finds the one page under both names of the program (it names the
