@@ -1,0 +1,168 @@
+# Shared by the end-to-end scripts on Wayland: a private headless sway with
+# two outputs, run by an unprivileged user (sway refuses root), with its own
+# runtime folder, home and configuration; screenshots with grim, keys with
+# wtype, the pointer through our own virtual-pointer client.
+#
+# Needs lib.sh (fail, write_settings) sourced first. The caller sets
+# WLPOINTER to the pointer client and calls stop_sway on exit.
+
+E2E_USER=tsukimi3-e2e
+# The two outputs, side by side: the first at 0,0, the second right of it.
+OUT1=HEADLESS-1 OUT1_W=1280 OUT1_H=720
+OUT2=HEADLESS-2 OUT2_W=1024 OUT2_H=768
+LAYOUT_W=$((OUT1_W + OUT2_W)) LAYOUT_H=$((OUT1_H > OUT2_H ? OUT1_H : OUT2_H))
+# The wallpaper, #204060: whatever shows it is not covered.
+WALLPAPER="32 64 96"
+
+# have_sway: true when everything the Wayland tests need is installed.
+have_sway() {
+    for tool in sway swaymsg swaybg grim wtype setpriv convert; do
+        command -v "$tool" >/dev/null || return 1
+    done
+}
+
+# ensure_user: the unprivileged user that runs the compositor and its clients.
+ensure_user() {
+    id -u "$E2E_USER" >/dev/null 2>&1 && return 0
+    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$E2E_USER" 2>/dev/null
+    id -u "$E2E_USER" >/dev/null 2>&1 || fail "cannot create the user $E2E_USER"
+}
+
+# as_user COMMAND...: runs COMMAND as the test user in the session's
+# environment (the caller's environment otherwise; exec'd, so $! of a
+# background call is COMMAND's own pid).
+as_user() {
+    setpriv --reuid="$E2E_UID" --regid="$E2E_GID" --clear-groups \
+        env -u DISPLAY HOME="$W_HOME" XDG_CONFIG_HOME="$W_HOME/config" XDG_RUNTIME_DIR="$W_RUN" \
+        WAYLAND_DISPLAY="$W_WAYLAND" SWAYSOCK="$W_SWAYSOCK" ${W_X11:+DISPLAY="$W_X11"} "$@"
+}
+
+# start_sway [CONFIG-LINE...]: starts sway with the two outputs and the
+# wallpaper, a pointer client, and the session's variables; extra lines go
+# into the configuration. Exports HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR of
+# the session, so that write_settings writes the session user's file.
+start_sway() {
+    ensure_user
+    E2E_UID=$(id -u "$E2E_USER") E2E_GID=$(id -g "$E2E_USER")
+    W_DIR=$(mktemp -d)
+    chmod 755 "$W_DIR"
+    W_HOME="$W_DIR/home" W_RUN="$W_DIR/run"
+    mkdir -p "$W_HOME/config/tsukimi3" "$W_RUN"
+    chmod 700 "$W_RUN"
+    export HOME="$W_HOME" XDG_CONFIG_HOME="$W_HOME/config" XDG_RUNTIME_DIR="$W_RUN"
+    {
+        echo "output $OUT1 mode ${OUT1_W}x${OUT1_H} pos 0 0 bg #204060 solid_color"
+        echo "output $OUT2 mode ${OUT2_W}x${OUT2_H} pos $OUT1_W 0 bg #204060 solid_color"
+        echo "default_border none"
+        echo "xwayland enable"
+        for line in "$@"; do echo "$line"; done
+        # Last: the session's variables, once sway is up.
+        echo "exec printf '%s\\n' \"\$WAYLAND_DISPLAY\" \"\$SWAYSOCK\" \"\$DISPLAY\" >$W_RUN/session.new && mv $W_RUN/session.new $W_RUN/session"
+    } >"$W_DIR/config"
+    chown -R "$E2E_UID:$E2E_GID" "$W_HOME" "$W_RUN"
+    setpriv --reuid="$E2E_UID" --regid="$E2E_GID" --clear-groups env -i PATH="$PATH" HOME="$W_HOME" \
+        XDG_RUNTIME_DIR="$W_RUN" XDG_CONFIG_HOME="$W_HOME/config" WLR_BACKENDS=headless WLR_RENDERER=pixman \
+        WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 LANG=C.UTF-8 \
+        sway -c "$W_DIR/config" >"$W_DIR/sway.log" 2>&1 &
+    SWAY_PID=$!
+    for _ in $(seq 1 200); do
+        [ -s "$W_RUN/session" ] && break
+        kill -0 "$SWAY_PID" 2>/dev/null || { cat "$W_DIR/sway.log" >&2; fail "sway did not start"; }
+        sleep 0.05
+    done
+    [ -s "$W_RUN/session" ] || fail "sway gave no session"
+    W_WAYLAND=$(sed -n 1p "$W_RUN/session") W_SWAYSOCK=$(sed -n 2p "$W_RUN/session") W_X11=
+    # Both outputs in place, the wallpaper drawn.
+    for _ in $(seq 1 200); do
+        [ "$(output_pixel $OUT2 10 10)" = "$WALLPAPER" ] && [ "$(output_pixel $OUT1 10 10)" = "$WALLPAPER" ] && break
+        sleep 0.05
+    done
+    [ "$(output_pixel $OUT2 10 10)" = "$WALLPAPER" ] || fail "the outputs are not up (sway.log: $W_DIR/sway.log)"
+    start_pointer
+}
+
+# use_xwayland: the session's clients go to Xwayland (sway starts it on
+# the first X client).
+use_xwayland() {
+    W_X11=$(sed -n 3p "$W_RUN/session")
+    [ -n "$W_X11" ] || fail "sway has no Xwayland display"
+}
+
+# start_pointer: the virtual pointer, fed through a FIFO; pointer_do sends
+# one command and waits for its answer.
+start_pointer() {
+    mkfifo "$W_DIR/pointer.in" "$W_DIR/pointer.out"
+    chown "$E2E_UID:$E2E_GID" "$W_DIR/pointer.in" "$W_DIR/pointer.out"
+    as_user "$WLPOINTER" <"$W_DIR/pointer.in" >"$W_DIR/pointer.out" 2>>"$W_DIR/pointer.log" &
+    POINTER_PID=$!
+    exec 7>"$W_DIR/pointer.in" 8<"$W_DIR/pointer.out"
+    read -r answer <&8 || fail "the pointer client did not start"
+    [ "$answer" = ok ] || fail "the pointer client: $answer"
+    pointer_do size $LAYOUT_W $LAYOUT_H
+}
+
+pointer_do() {
+    echo "$*" >&7
+    read -r answer <&8 || fail "the pointer client ended"
+    [ "$answer" = ok ] || fail "pointer $*: $answer"
+}
+
+# pointer_move X Y: to X,Y of the layout (the first output's pixels, then
+# the second's from x = OUT1_W on).
+pointer_move() { pointer_do move "$1" "$2"; }
+pointer_click() { pointer_do click; }
+
+stop_sway() {
+    exec 7>&- 8<&- 2>/dev/null
+    [ -n "${POINTER_PID:-}" ] && { kill "$POINTER_PID" 2>/dev/null; wait "$POINTER_PID" 2>/dev/null; }
+    [ -n "${SWAY_PID:-}" ] && { kill "$SWAY_PID" 2>/dev/null; wait "$SWAY_PID" 2>/dev/null; }
+    POINTER_PID= SWAY_PID=
+    [ -n "${W_DIR:-}" ] && rm -rf "$W_DIR"
+    W_DIR=
+}
+
+# shot OUTPUT FILE [-c]: a screenshot of one output (-c: with the pointer).
+shot() {
+    as_user grim ${3:+-c} -o "$1" "$W_HOME/shot.png" || fail "grim -o $1"
+    cp "$W_HOME/shot.png" "$2"
+}
+
+# output_pixel OUTPUT X Y: the output's pixel as R G B.
+output_pixel() {
+    as_user grim -g "$(output_x "$1" "$2"),$3 1x1" -t ppm - 2>/dev/null | tail -c 3 | od -An -tu1 | xargs
+}
+
+# output_x OUTPUT X: the layout x of the output's pixel column X.
+output_x() {
+    case "$1" in
+    "$OUT1") echo "$2" ;;
+    "$OUT2") echo $((OUT1_W + $2)) ;;
+    esac
+}
+
+# wait_pixel OUTPUT X Y "R G B": waits until the pixel has the colour.
+wait_pixel() {
+    for _ in $(seq 1 200); do
+        [ "$(output_pixel "$1" "$2" "$3")" = "$4" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# pointer_shown X Y: true when the pointer is drawn at layout X,Y: the
+# 20 x 20 pixels from there hold more than one colour (call it where the
+# screen is of one colour; the compositor draws the pointer into the frame).
+pointer_shown() {
+    colours=$(as_user grim -g "$1,$2 20x20" -t ppm - | convert ppm:- -format %k info:)
+    [ "$colours" -gt 1 ]
+}
+
+# sway_tree: the compositor's window tree as JSON.
+sway_tree() { as_user swaymsg -t get_tree; }
+
+# key KEY...: wtype keys (names as xkb knows them) to the focused window.
+key() {
+    for k in "$@"; do
+        as_user wtype -k "$k" || fail "wtype -k $k"
+    done
+}
