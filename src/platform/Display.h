@@ -6,6 +6,7 @@
 #include <QRect>
 
 class QScreen;
+class QWidget;
 
 namespace platform {
 
@@ -15,6 +16,15 @@ QRect twipsToPixels(double L, double T, double W, double H);
 
 // The primary screen's geometry in logical pixels; the show covers it.
 QRect primaryScreenGeometry();
+
+// True where the window system places every top-level window itself and
+// ignores positions asked for (Wayland): a window that is to cover a screen
+// asks to be full screen on that screen instead.
+bool compositorPlacesWindows();
+
+// Shows the window full screen on the screen: the window is given to the
+// screen before it is shown, so that it appears there and nowhere else.
+void showFullScreenOn(QWidget& window, QScreen* screen);
 
 // ShowCursor: adds 1 (show) or -1 (hide) to the pointer's display count and
 // returns the new count. While the count is below zero the pointer is blank

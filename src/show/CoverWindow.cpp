@@ -1,5 +1,7 @@
 #include "show/CoverWindow.h"
 
+#include "platform/Display.h"
+
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -53,7 +55,12 @@ std::vector<std::unique_ptr<CoverWindow>> coverOtherScreens(QColor colour, const
         if (s == primary)
             continue;
         auto cover = std::make_unique<CoverWindow>(s, colour, input);
-        cover->show();
+        // Where the compositor places windows, a cover is full screen on
+        // its own screen; elsewhere it stands at the screen's geometry.
+        if (platform::compositorPlacesWindows())
+            platform::showFullScreenOn(*cover, s);
+        else
+            cover->show();
         covers.push_back(std::move(cover));
     }
     return covers;

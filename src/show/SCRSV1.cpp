@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -162,13 +163,19 @@ void SCRSV1::Form_Load()
     // The gradient, into the retained image.
     m_painter.drawGradient(load, m_env->SW(), m_env->SH());
 
-    // Onto the screen, complete.
+    // Onto the screen, complete. Where the compositor places the windows
+    // (it ignores positions), the show is full screen on the primary
+    // screen, each cover on its own, and the compositor keeps them above
+    // every other window.
     setGeometry(screen);
     if (!m_host.hosted())
         m_covers = coverOtherScreens(platform::colourFromSystem(m_stage.backColor),
             { [this] { surfaceClick(); }, [this](QPoint global) { coverMouseMove(global); },
                 [this] { anyKeyDown(); } });
-    show();
+    if (!m_host.hosted() && platform::compositorPlacesWindows())
+        platform::showFullScreenOn(*this, QGuiApplication::primaryScreen());
+    else
+        show();
     raise();
     activateWindow();
     setFocus(Qt::OtherFocusReason);

@@ -28,13 +28,29 @@ ensure_user() {
     id -u "$E2E_USER" >/dev/null 2>&1 || fail "cannot create the user $E2E_USER"
 }
 
-# as_user COMMAND...: runs COMMAND as the test user in the session's
-# environment (the caller's environment otherwise; exec'd, so $! of a
-# background call is COMMAND's own pid).
+# session_command: SESSION becomes the command prefix that runs a command
+# as the test user in the session's environment (the caller's otherwise).
+session_command() {
+    SESSION=(setpriv --reuid="$E2E_UID" --regid="$E2E_GID" --clear-groups
+        env -u DISPLAY HOME="$W_HOME" XDG_CONFIG_HOME="$W_HOME/config" XDG_RUNTIME_DIR="$W_RUN"
+        WAYLAND_DISPLAY="$W_WAYLAND" SWAYSOCK="$W_SWAYSOCK" ${W_X11:+DISPLAY="$W_X11"})
+}
+
+# as_user COMMAND...: runs COMMAND as the test user in the session.
 as_user() {
-    setpriv --reuid="$E2E_UID" --regid="$E2E_GID" --clear-groups \
-        env -u DISPLAY HOME="$W_HOME" XDG_CONFIG_HOME="$W_HOME/config" XDG_RUNTIME_DIR="$W_RUN" \
-        WAYLAND_DISPLAY="$W_WAYLAND" SWAYSOCK="$W_SWAYSOCK" ${W_X11:+DISPLAY="$W_X11"} "$@"
+    session_command
+    "${SESSION[@]}" "$@" 7>&- 8<&-
+}
+
+# spawn_as_user VAR LOG COMMAND...: starts COMMAND in the background as the
+# test user, its output appended to LOG; VAR gets its process id (setpriv
+# and env exec, so the id is COMMAND's own, and killing it ends COMMAND).
+spawn_as_user() {
+    local var=$1 log=$2
+    shift 2
+    session_command
+    "${SESSION[@]}" "$@" </dev/null >>"$log" 2>&1 7>&- 8<&- &
+    eval "$var=\$!"
 }
 
 # start_sway [CONFIG-LINE...]: starts sway with the two outputs and the
@@ -54,16 +70,20 @@ start_sway() {
         echo "output $OUT1 mode ${OUT1_W}x${OUT1_H} pos 0 0 bg #204060 solid_color"
         echo "output $OUT2 mode ${OUT2_W}x${OUT2_H} pos $OUT1_W 0 bg #204060 solid_color"
         echo "default_border none"
+        echo "default_floating_border none"
         echo "xwayland enable"
         for line in "$@"; do echo "$line"; done
         # Last: the session's variables, once sway is up.
         echo "exec printf '%s\\n' \"\$WAYLAND_DISPLAY\" \"\$SWAYSOCK\" \"\$DISPLAY\" >$W_RUN/session.new && mv $W_RUN/session.new $W_RUN/session"
     } >"$W_DIR/config"
     chown -R "$E2E_UID:$E2E_GID" "$W_HOME" "$W_RUN"
+    # -D noscanout: a full-screen window is composited like any other. On
+    # the headless outputs a window's buffer scanned out directly never
+    # reaches the screenshots, which keep the frame from before it.
     setpriv --reuid="$E2E_UID" --regid="$E2E_GID" --clear-groups env -i PATH="$PATH" HOME="$W_HOME" \
         XDG_RUNTIME_DIR="$W_RUN" XDG_CONFIG_HOME="$W_HOME/config" WLR_BACKENDS=headless WLR_RENDERER=pixman \
         WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 LANG=C.UTF-8 \
-        sway -c "$W_DIR/config" >"$W_DIR/sway.log" 2>&1 &
+        sway -D noscanout ${SWAY_DEBUG:+-d} -c "$W_DIR/config" >"$W_DIR/sway.log" 2>&1 &
     SWAY_PID=$!
     for _ in $(seq 1 200); do
         [ -s "$W_RUN/session" ] && break
@@ -79,6 +99,14 @@ start_sway() {
     done
     [ "$(output_pixel $OUT2 10 10)" = "$WALLPAPER" ] || fail "the outputs are not up (sway.log: $W_DIR/sway.log)"
     start_pointer
+    # A keyboard that stays for the whole session, as a real one would: each
+    # wtype call adds a keyboard only while it types, and a seat without a
+    # keyboard between calls would have its clients drop theirs.
+    spawn_as_user KEYBOARD_PID "$W_DIR/keyboard.log" wtype -s 86400000
+    for _ in $(seq 1 100); do
+        as_user swaymsg -t get_inputs 2>/dev/null | grep -q '"type": "keyboard"' && break
+        sleep 0.05
+    done
 }
 
 # use_xwayland: the session's clients go to Xwayland (sway starts it on
@@ -93,7 +121,8 @@ use_xwayland() {
 start_pointer() {
     mkfifo "$W_DIR/pointer.in" "$W_DIR/pointer.out"
     chown "$E2E_UID:$E2E_GID" "$W_DIR/pointer.in" "$W_DIR/pointer.out"
-    as_user "$WLPOINTER" <"$W_DIR/pointer.in" >"$W_DIR/pointer.out" 2>>"$W_DIR/pointer.log" &
+    session_command
+    "${SESSION[@]}" "$WLPOINTER" <"$W_DIR/pointer.in" >"$W_DIR/pointer.out" 2>>"$W_DIR/pointer.log" &
     POINTER_PID=$!
     exec 7>"$W_DIR/pointer.in" 8<"$W_DIR/pointer.out"
     read -r answer <&8 || fail "the pointer client did not start"
@@ -114,10 +143,13 @@ pointer_click() { pointer_do click; }
 
 stop_sway() {
     exec 7>&- 8<&- 2>/dev/null
+    [ -n "${KEYBOARD_PID:-}" ] && { kill "$KEYBOARD_PID" 2>/dev/null; wait "$KEYBOARD_PID" 2>/dev/null; }
     [ -n "${POINTER_PID:-}" ] && { kill "$POINTER_PID" 2>/dev/null; wait "$POINTER_PID" 2>/dev/null; }
     [ -n "${SWAY_PID:-}" ] && { kill "$SWAY_PID" 2>/dev/null; wait "$SWAY_PID" 2>/dev/null; }
-    POINTER_PID= SWAY_PID=
-    [ -n "${W_DIR:-}" ] && rm -rf "$W_DIR"
+    KEYBOARD_PID= POINTER_PID= SWAY_PID=
+    # E2E_KEEP=1 keeps the session folder (logs) for a look after a failure.
+    [ -n "${W_DIR:-}" ] && [ "${E2E_KEEP:-0}" != 1 ] && rm -rf "$W_DIR"
+    [ "${E2E_KEEP:-0}" = 1 ] && echo "session folder kept: $W_DIR" >&2
     W_DIR=
 }
 
@@ -157,8 +189,43 @@ pointer_shown() {
     [ "$colours" -gt 1 ]
 }
 
-# sway_tree: the compositor's window tree as JSON.
-sway_tree() { as_user swaymsg -t get_tree; }
+# pointer_hidden X Y: waits (a little: the client sets its pointer once the
+# pointer has entered its window) until no pointer is drawn at layout X,Y.
+pointer_hidden() {
+    for _ in $(seq 1 40); do
+        pointer_shown "$1" "$2" || return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# sway_windows [TITLE]: one line for every window (of exactly that title):
+# pid, focused (1/0), full screen (1/0), visible (1/0), x y width height of
+# its contents in the layout, then its title.
+sway_windows() {
+    as_user swaymsg -t get_tree | python3 -c '
+import json, sys
+title = sys.argv[1] if len(sys.argv) > 1 else None
+def walk(n):
+    if n.get("type") in ("con", "floating_con") and n.get("pid") and title in (None, n.get("name")):
+        r, w = n["rect"], n["window_rect"]
+        print(n["pid"], int(n["focused"]), int(n["fullscreen_mode"] != 0), int(bool(n.get("visible"))),
+              r["x"] + w["x"], r["y"] + w["y"], w["width"], w["height"], n.get("name") or "")
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        walk(c)
+walk(json.load(sys.stdin))' "$@"
+}
+
+# wait_title TITLE: waits for a visible window of exactly that title;
+# prints its line of sway_windows.
+wait_title() {
+    for _ in $(seq 1 100); do
+        line=$(sway_windows "$1" | awk '$4 == 1' | head -1)
+        [ -n "$line" ] && { echo "$line"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
 
 # key KEY...: wtype keys (names as xkb knows them) to the focused window.
 key() {

@@ -26,7 +26,8 @@
 static struct wl_seat* seat;
 static struct zwlr_virtual_pointer_manager_v1* manager;
 
-static void global(void* data, struct wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
+static void global(
+    void* data, struct wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
 {
     (void)data;
     (void)version;
@@ -66,7 +67,8 @@ int main(void)
         fprintf(stderr, "error: the compositor has no virtual pointer\n");
         return 1;
     }
-    struct zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
+    struct zwlr_virtual_pointer_v1* pointer
+        = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
     wl_display_roundtrip(display);
     printf("ok\n");
     fflush(stdout);

@@ -1,0 +1,169 @@
+#!/bin/bash
+# The show under a Wayland compositor (a headless sway with two outputs),
+# as a native Wayland client or through Xwayland (the last argument: wayland
+# or xcb). With another window already open, "/s" covers both outputs in the
+# background colour, above that window, with the pointer hidden over both;
+# moves along the first row and column leave it running, a key ends it. The
+# report made when the show appears counts as the first move; a real move
+# ends it, on either output. A click on a slide picture ends it. A message
+# box for a piece that cannot be played comes up above the running show, is
+# answered from the keyboard, and the show goes on.
+set -u
+program=$(realpath "$1")
+WLPOINTER=$(realpath "$2")
+music=$3
+artifacts=$4
+platform=$5
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+. "$here/wayland_lib.sh"
+have_sway || { echo "SKIP: sway, grim or wtype missing"; exit 77; }
+[ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run the compositor as a user of its own"; exit 77; }
+trap 'for p in ${show:-} ${other:-}; do kill $p 2>/dev/null; done; stop_sway' EXIT
+
+start_sway
+[ "$platform" = xcb ] && use_xwayland
+GREEN="0 255 0"
+log="$W_DIR/program.log"
+
+# start_show [ENV=VALUE...]: "/s" with the pointer at 200,200 of the first
+# output; returns once both outputs are covered in green.
+start_show() {
+    pointer_move 200 200
+    spawn_as_user show "$log" env QT_QPA_PLATFORM="$platform" SDL_AUDIODRIVER=dummy "$@" "$program" /s
+    wait_pixel $OUT1 1270 710 "$GREEN" && wait_pixel $OUT2 1014 758 "$GREEN" ||
+        { cat "$log" >&2; fail "$platform: the show does not cover both outputs"; }
+}
+
+# alive: the show's process runs (an ended one that is not yet reaped does
+# not count). Checks after input that must not end the show give it a
+# moment to handle that input first.
+alive() {
+    sleep 0.3
+    [ -r "/proc/$show/stat" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$show/stat"
+}
+
+ended_by() {
+    wait_exit "$show" 5
+    rc=$?
+    [ $rc -eq 0 ] || { cat "$log" >&2; fail "$platform: $1 did not end the show (status $rc)"; }
+    show=
+}
+
+# Green background (00BBGGRR), no gradient, nothing moving, no music.
+plain_show() {
+    write_settings "[Screen Option]" "opBackColor=65280" "opBackColor2=0" "opSpeed=0" "opRmusic=0" \
+        "[Bmp Data]" "[Midi Wave Data]"
+    chown -R "$E2E_UID" "$W_HOME"
+}
+
+# 1. Another window open: the settings dialog of a copy of the program with
+# a runtime folder of its own (the same one would keep "/s" from starting).
+plain_show
+mkdir -p "$W_RUN/other" && chown "$E2E_UID" "$W_RUN/other" && chmod 700 "$W_RUN/other"
+spawn_as_user other "$W_DIR/other.log" env XDG_RUNTIME_DIR="$W_RUN/other" WAYLAND_DISPLAY="$W_RUN/$W_WAYLAND" \
+    QT_QPA_PLATFORM="$platform" SDL_AUDIODRIVER=dummy "$program" /c
+dialog=$(wait_title "Screen Saver の設定") || fail "$platform: the other window did not open"
+read -r _ _ _ _ dx dy dw dh _ <<<"$dialog"
+[ "$dx" -lt "$OUT1_W" ] || fail "$platform: the other window is not on the first output"
+start_show
+shot $OUT1 "$artifacts/wayland_${platform}_output1.png"
+shot $OUT2 "$artifacts/wayland_${platform}_output2.png"
+# Every corner of both outputs and the middle of the other window: green.
+for p in "$OUT1 0 0" "$OUT1 1279 0" "$OUT1 0 719" "$OUT1 1279 719" "$OUT1 $((dx + dw / 2)) $((dy + dh / 2))" \
+    "$OUT1 $((dx + 5)) $((dy + 5))" "$OUT2 0 0" "$OUT2 1023 0" "$OUT2 0 767" "$OUT2 1023 767" "$OUT2 512 384"; do
+    set -- $p
+    [ "$(output_pixel "$1" "$2" "$3")" = "$GREEN" ] || fail "$platform: $1 at $2,$3 is $(output_pixel "$1" "$2" "$3"), not covered"
+done
+# Through Xwayland the show's windows get the pointer (and hide it) only
+# once it moves: sway tells Xwayland of a window that appears under a
+# still pointer only then. That move is the first report.
+if [ "$platform" = xcb ]; then
+    pointer_move 200 400
+    alive || fail "$platform: the first move ended the show"
+fi
+pointer_hidden 200 200 || pointer_hidden 200 400 || fail "$platform: the pointer shows over the first output"
+pointer_move 200 400
+alive || fail "$platform: a move along the first column ended the show"
+pointer_move 400 200
+alive || fail "$platform: a move along the first row ended the show"
+pointer_move $((OUT1_W + 300)) 200
+alive || fail "$platform: a move along the first row onto the second output ended the show"
+pointer_hidden $((OUT1_W + 300)) 200 || fail "$platform: the pointer shows over the second output"
+key Shift_L
+ended_by "Shift over another window"
+kill -0 "$other" || fail "$platform: the other window's program ended with the show"
+kill "$other"
+wait "$other" 2>/dev/null
+other=
+
+# 2. The appearance report, then a real move on the first output.
+start_show
+pointer_move 260 200
+pointer_move 200 260
+alive || fail "$platform: a move keeping X or Y ended the show"
+pointer_move 260 260
+ended_by "a real move"
+
+# 3. A real move on the second output.
+start_show
+pointer_move $((OUT1_W + 400)) 200
+alive || fail "$platform: a move on the second output keeping Y ended the show"
+pointer_move $((OUT1_W + 400)) 500
+ended_by "a real move on the second output"
+
+# 4. A click on a slide picture: a red picture slides in; the pointer jumps
+# onto it (a move over a picture does not count), then clicks.
+convert -size 300x240 xc:red "BMP3:$W_HOME/red.bmp"
+write_settings "[Screen Option]" "opBackColor=65280" "opBackColor2=0" "opSpeed=60" "opRmusic=0" \
+    "[Bmp Data]" "$W_HOME/red.bmp" "[Midi Wave Data]"
+chown -R "$E2E_UID" "$W_HOME"
+start_show
+found=
+for _ in $(seq 1 100); do
+    # The first lane's picture comes in from the left, the second's from the
+    # right: the red area in the left half, once it is wholly in view.
+    box=$(as_user grim -g "0,0 640x$OUT1_H" -t ppm - |
+        convert ppm:- -fill black +opaque red -trim -format '%w %h %X %Y' info: 2>/dev/null)
+    read -r w h x y <<<"$box"
+    if [ "${w:-0}" -ge 300 ] && [ "${h:-0}" -ge 200 ]; then
+        found="$((${x#+} + 150)) $((${y#+} + h / 2))"
+        break
+    fi
+    sleep 0.1
+done
+[ -n "$found" ] || fail "$platform: the picture never came into view"
+pointer_move $found
+alive || fail "$platform: a move onto the picture ended the show"
+pointer_click
+ended_by "a click on the picture"
+
+# 5. A message box over the running show: the chime plays, the next piece
+# cannot be opened; its box comes up above the show and Return answers it.
+write_settings "[Screen Option]" "opBackColor=65280" "opBackColor2=0" "opSpeed=0" "opRmusic=1" "[Bmp Data]" \
+    "[Midi Wave Data]" "$music/CHIME.WAV" "$W_HOME/gone.mid"
+chown -R "$E2E_UID" "$W_HOME"
+start_show
+box=$(wait_title "ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ") || fail "$platform: no message box over the show"
+read -r _ _ _ _ bx by bw bh _ <<<"$box"
+[ "$bx" -lt "$OUT1_W" ] || fail "$platform: the message box is not on the first output"
+alive || fail "$platform: the show ended with the message box"
+# The box's middle shows the box, not the show's green.
+for _ in $(seq 1 100); do
+    [ "$(output_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)))" != "$GREEN" ] && break
+    sleep 0.05
+done
+shot $OUT1 "$artifacts/wayland_${platform}_box.png"
+[ "$(output_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)))" != "$GREEN" ] ||
+    fail "$platform: the message box is not above the show"
+key Return
+for _ in $(seq 1 100); do
+    [ -z "$(sway_windows "ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ")" ] && break
+    sleep 0.05
+done
+[ -n "$(sway_windows "ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ")" ] && fail "$platform: Return did not answer the message box"
+alive || fail "$platform: the show ended with the message box"
+wait_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)) "$GREEN" || fail "$platform: the show is not back where the box was"
+key a
+ended_by "a key after the message box"
+echo "show on Wayland ($platform): ok"
