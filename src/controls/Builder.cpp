@@ -224,7 +224,7 @@ QStringList buildWindow(QWidget& window, const ControlTable& table, std::initial
 QStringList buildWindow(QWidget& window, const QString& tablePath, std::initializer_list<Member> members)
 {
     const ControlTable table = loadControlTable(tablePath);
-    const QStringList faults = table.errors + buildWindow(window, table, members);
+    QStringList faults = table.errors + buildWindow(window, table, members);
     const QByteArray name = QFileInfo(tablePath).fileName().toUtf8();
     for (const QString& fault : faults)
         qWarning("%s: %s", name.constData(), qPrintable(fault));

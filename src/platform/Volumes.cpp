@@ -170,7 +170,7 @@ std::string enterRootOfCurrentDrive()
 {
     const std::vector<Volume> volumes = listVolumes();
     const int drive = volumeHolding(volumes, currentFolder());
-    const std::string root = drive >= 0 ? volumes[static_cast<std::size_t>(drive)].mountPoint : "/";
+    std::string root = drive >= 0 ? volumes[static_cast<std::size_t>(drive)].mountPoint : "/";
     [[maybe_unused]] const int failed = chdir(root.c_str()); // failing, the folder stays
     return root;
 }
