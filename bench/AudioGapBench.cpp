@@ -10,6 +10,7 @@
 // A gap is the longest run of samples at or under the noise floor near a
 // change of piece.
 
+#include "platform/DiskOutput.h" // of the tests
 #include "platform/MciDevice.h"
 
 #include <QCoreApplication>
@@ -27,59 +28,11 @@
 
 namespace {
 
+using disk_output::kFloor;
+using disk_output::levels;
+using disk_output::written;
+
 constexpr double kFramesPerMs = 44.1;
-constexpr int kFloor = 16; // at or under this a sample counts as silent
-
-QByteArray le(std::uint32_t v, int bytes)
-{
-    QByteArray out;
-    for (int i = 0; i < bytes; ++i)
-        out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-    return out;
-}
-
-// One second of a 441 Hz sine, 44100 Hz 16-bit stereo.
-QByteArray sineWave()
-{
-    QByteArray pcm;
-    for (int i = 0; i < 44100; ++i) {
-        const auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(12000 * std::sin(i * 0.0628318)));
-        pcm += le(v, 2) + le(v, 2);
-    }
-    return "RIFF" + le(static_cast<std::uint32_t>(36 + pcm.size()), 4) + "WAVEfmt " + le(16, 4) + le(1, 2)
-        + le(2, 2) + le(44100, 4) + le(176400, 4) + le(4, 2) + le(16, 2) + "data"
-        + le(static_cast<std::uint32_t>(pcm.size()), 4) + pcm;
-}
-
-// Church organ C4 for exactly one second: 192 ticks at 96 a quarter, 120 a minute.
-QByteArray organNote()
-{
-    return QByteArray("MThd\0\0\0\6\0\0\0\1\0\x60"
-                      "MTrk\0\0\0\x11"
-                      "\0\xC0\x13\0\x90\x3C\x64\x81\x40\x80\x3C\0\0\xFF\x2F\0",
-        39);
-}
-
-qint64 written()
-{
-    return QFileInfo(QString::fromLocal8Bit(qgetenv("SDL_DISKAUDIOFILE"))).size() / 4;
-}
-
-std::vector<int> levels(qint64 from, qint64 to)
-{
-    QFile f(QString::fromLocal8Bit(qgetenv("SDL_DISKAUDIOFILE")));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    f.seek(from * 4);
-    const QByteArray raw = f.read((to - from) * 4);
-    std::vector<int> out;
-    for (qsizetype i = 0; i + 3 < raw.size(); i += 4) {
-        const auto l = static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i]) | (raw[i + 1] << 8));
-        const auto r = static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i + 2]) | (raw[i + 3] << 8));
-        out.push_back(std::max(std::abs(int { l }), std::abs(int { r })));
-    }
-    return out;
-}
 
 // The longest silent run, in frames, that touches [from, to).
 qint64 longestSilence(const std::vector<int>& v, qint64 from, qint64 to)
@@ -129,7 +82,8 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     QTemporaryDir dir;
     const QString wave = dir.filePath("sine.wav"), midi = dir.filePath("organ.mid");
-    for (const auto& [path, bytes] : { std::pair { wave, sineWave() }, std::pair { midi, organNote() } }) {
+    for (const auto& [path, bytes] : { std::pair { wave, disk_output::sineWave(44100) },
+             std::pair { midi, disk_output::organNote(60, 2) } }) {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             return 2;
@@ -146,7 +100,7 @@ int main(int argc, char** argv)
     std::size_t next = 0;
     std::vector<qint64> startedAt; // frames written when each play was sent
     std::vector<int> threadsAt;
-    long rssMax = 0;
+    std::vector<long> rssAt;
     bool over = false;
     const auto start = [&] {
         device.send("close");
@@ -165,9 +119,9 @@ int main(int argc, char** argv)
         ++next;
         startedAt.push_back(written());
         threadsAt.push_back(threads());
-        rssMax = std::max(rssMax, status("VmRSS:"));
         device.setNotify(true);
         device.send("play");
+        rssAt.push_back(status("VmRSS:"));
     };
     QObject::connect(&device, &platform::MciDevice::Done, start);
     const qint64 from = written();
@@ -195,8 +149,9 @@ int main(int argc, char** argv)
     std::printf("threads: %d before the first piece; at each piece:", threadsBefore);
     for (int t : threadsAt)
         std::printf(" %d", t);
-    std::printf(
-        "\nresident memory: %ld kB before the first piece, up to %ld kB while pieces play (peak %ld kB)\n",
-        rssBefore, rssMax, status("VmHWM:"));
+    std::printf("\nresident memory: %ld kB before the first piece; at each piece's start:", rssBefore);
+    for (long kb : rssAt)
+        std::printf(" %ld", kb);
+    std::printf(" kB; peak %ld kB\n", status("VmHWM:"));
     return 0;
 }

@@ -12,8 +12,9 @@ exe=$build/bench/tsukimi3_audio_gaps
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 run() {
+    rm -f "$out/out.raw"
     echo "== soundfont: ${1:-as the device finds it}"
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$out/out.raw ${1:+SDL_SOUNDFONTS=$1} \
+    env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/out.raw" ${1:+SDL_SOUNDFONTS="$1"} \
         "$exe" "${ROUNDS:-5}" 2> >(grep -v "disk i/o audio driver" >&2)
 }
 if [ $# -eq 0 ]; then run ""; else for font in "$@"; do run "$font"; done; fi

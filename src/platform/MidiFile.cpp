@@ -1,10 +1,11 @@
-// Standard MIDI file reading for the sequencer. The synthesizer behind
-// SDL_mixer accepts any bytes as MIDI and reports the end of a piece seconds
-// late, so the device checks the file and times the piece itself.
+// Standard MIDI file reading for the sequencer. A synthesizer accepts any
+// bytes as MIDI and reports the end of a piece seconds late, so the device
+// checks the file and times the piece itself.
 
 #include "platform/MidiFile.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace platform {
@@ -15,6 +16,20 @@ constexpr double kDefaultMicrosPerQuarter = 500000; // 120 beats per minute
 struct TempoChange {
     std::uint64_t tick;
     double microsPerQuarter;
+};
+
+constexpr std::uint64_t kNever = ~std::uint64_t { 0 };
+
+// For each channel, the first tick of a sounding note, of a program change,
+// and of a note that no earlier program change of its own track precedes.
+struct ChannelUse {
+    std::array<std::uint64_t, 16> firstNote, firstProgram, firstBareNote;
+    ChannelUse()
+    {
+        firstNote.fill(kNever);
+        firstProgram.fill(kNever);
+        firstBareNote.fill(kNever);
+    }
 };
 
 // Bounds-checked big-endian reading of one chunk.
@@ -83,11 +98,13 @@ bool isId(std::span<const std::uint8_t> b, const char* id)
 
 // Reads one track's events; endTick is the tick of its last event. Running
 // status survives meta and system exclusive events, as many writers expect.
-bool readTrack(std::span<const std::uint8_t> data, std::uint64_t& endTick, std::vector<TempoChange>& tempos)
+bool readTrack(std::span<const std::uint8_t> data, std::uint64_t& endTick, std::vector<TempoChange>& tempos,
+    ChannelUse& use)
 {
     Reader r(data);
     std::uint64_t tick = 0;
     std::uint8_t running = 0;
+    std::array<bool, 16> programSet {};
     while (!r.atEnd()) {
         std::uint32_t delta = 0;
         std::uint8_t status = 0;
@@ -118,18 +135,27 @@ bool readTrack(std::span<const std::uint8_t> data, std::uint64_t& endTick, std::
         }
         if (status >= 0xF0)
             return false; // system common and real-time messages have no place in a file
-        std::uint64_t dataBytes = 0;
+        std::uint8_t first = status, second = 0;
         if (status & 0x80u) {
             running = status;
-        } else {
-            if (!running)
+            if (!r.byte(first))
                 return false;
-            dataBytes = 1; // the byte just read was the first data byte
+        } else if (!running) {
+            return false; // otherwise the byte just read was the first data byte
         }
         const std::uint8_t kind = running & 0xF0u;
-        const std::uint64_t needed = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
-        if (!r.skip(needed - dataBytes))
+        const std::size_t channel = running & 0x0Fu;
+        if (kind != 0xC0 && kind != 0xD0 && !r.byte(second))
             return false;
+        if (kind == 0x90 && second > 0) {
+            use.firstNote[channel] = std::min(use.firstNote[channel], tick);
+            if (!programSet[channel])
+                use.firstBareNote[channel] = std::min(use.firstBareNote[channel], tick);
+        }
+        if (kind == 0xC0) {
+            use.firstProgram[channel] = std::min(use.firstProgram[channel], tick);
+            programSet[channel] = true;
+        }
     }
     return true; // no End of Track: the chunk's end ends the track
 }
@@ -181,6 +207,7 @@ std::optional<MidiFileInfo> readMidiFile(std::span<const std::uint8_t> bytes)
 
     std::uint64_t endTick = 0;
     std::vector<TempoChange> tempos;
+    ChannelUse use;
     std::size_t pos = 8 + headerLength;
     while (bytes.size() - pos >= 8) {
         const auto head = bytes.subspan(pos, 8);
@@ -189,7 +216,7 @@ std::optional<MidiFileInfo> readMidiFile(std::span<const std::uint8_t> bytes)
             return std::nullopt; // cut off
         if (isId(head, "MTrk")) {
             std::uint64_t trackEnd = 0;
-            if (!readTrack(bytes.subspan(pos + 8, length), trackEnd, tempos))
+            if (!readTrack(bytes.subspan(pos + 8, length), trackEnd, tempos, use))
                 return std::nullopt;
             endTick = std::max(endTick, trackEnd);
             ++info.tracks;
@@ -198,6 +225,14 @@ std::optional<MidiFileInfo> readMidiFile(std::span<const std::uint8_t> bytes)
     }
     if (info.tracks == 0)
         return std::nullopt;
+    for (std::size_t c = 0; c < 16; ++c) {
+        const auto bit = static_cast<std::uint16_t>(1u << c);
+        if (use.firstNote[c] != kNever)
+            info.channelsWithNotes |= bit;
+        // Another track's program change at the same tick may come after.
+        if (use.firstBareNote[c] != kNever && use.firstBareNote[c] <= use.firstProgram[c])
+            info.notesOnFirstProgram |= bit;
+    }
     info.seconds = ticksPerSecond > 0 ? static_cast<double>(endTick) / ticksPerSecond
                                       : secondsAt(endTick, std::move(tempos), division);
     return info;

@@ -1,50 +1,40 @@
-// The process's audio output over SDL2_mixer: WAVE files decoded whole into
-// a chunk on one mixer channel, MIDI pieces on SDL_mixer's music stream.
+// The process's audio output on SDL's audio device, opened by SDL2_mixer:
+// WAVE files decoded whole into a chunk on one mixer channel, MIDI pieces
+// through the one synthesiser of the process, rendered in place of
+// SDL_mixer's music, so that both mix into the same stream.
+
+#include "platform/SdlAudioOutput.h"
 
 #include "platform/AudioOutput.h"
+#include "platform/MidiSynth.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QMetaObject>
-#include <QString>
-#include <QTimer>
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace platform {
 
 namespace {
 
-// The first of these that exists is the sequencer's soundfont. SDL_mixer's
-// own SDL_SOUNDFONTS is ignored on Debian unless forced, so it is set here.
-constexpr const char* kSoundFonts[] = {
-    "/usr/share/sounds/sf3/default-GM.sf3",
-    "/usr/share/sounds/sf2/default-GM.sf2",
-    "/usr/share/sounds/sf2/TimGM6mb.sf2",
-    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-};
-
 void warn(const char* what, const char* why)
 {
     std::fprintf(stderr, "TSUKIMI3: %s: %s\n", what, why);
 }
 
+// 512 frames at 44100 Hz: a buffer lasts 11.6 ms, which bounds the silence
+// between a piece's end and the next piece that the windows start on Done.
+constexpr int kFrequency = 44100;
+constexpr int kBufferFrames = 512;
+
 class SdlAudioOutput final : public AudioOutput {
 public:
-    SdlAudioOutput()
-    {
-        m_midiEnd.setSingleShot(true);
-        m_midiEnd.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_midiEnd, &QTimer::timeout, [this] { midiEnded(); });
-    }
-
     static SdlAudioOutput& instance()
     {
         static SdlAudioOutput output;
@@ -57,7 +47,7 @@ public:
             setUp();
         return m_state == Output::Ready;
     }
-    bool hasSynthesizer() const override { return m_midi; }
+    bool hasSynthesizer() const override { return m_synth && m_synth->ready(); }
 
     Piece load(Kind kind, const QByteArray& bytes, double midiSeconds) override
     {
@@ -65,15 +55,11 @@ public:
             return {};
         Loaded piece;
         if (kind == Kind::Midi) {
-            piece.bytes = bytes; // SDL_mixer's synthesizer reads from it while it plays
-            piece.music = Mix_LoadMUSType_RW(
-                SDL_RWFromConstMem(piece.bytes.constData(), static_cast<int>(piece.bytes.size())), MUS_MID,
-                1);
-            if (!piece.music) {
-                warn("MIDI synthesizer", Mix_GetError());
+            if (!hasSynthesizer())
                 return {};
-            }
-            piece.seconds = midiSeconds;
+            piece.midi = bytes;
+            const double frames = std::ceil(midiSeconds * m_frequency);
+            piece.frames = frames < 9.0e18 ? static_cast<std::int64_t>(frames) : INT64_MAX;
         } else {
             // SDL's own WAVE decoder: it knows more formats than SDL_mixer's
             // streaming one (ADPCM, padded chunks, an empty data chunk). The
@@ -96,7 +82,8 @@ public:
             return;
         if (m_sounding == id)
             halt();
-        free(it->second);
+        if (it->second.chunk)
+            Mix_FreeChunk(it->second.chunk);
         m_pieces.erase(it);
     }
 
@@ -108,126 +95,95 @@ public:
             return 0;
         const Loaded& piece = it->second;
         const std::uint64_t play = ++m_lastPlay;
-        s_playing.store(play);
-        if (piece.music ? Mix_PlayMusic(piece.music, 1) != 0
-                        : Mix_PlayChannel(kChannel, piece.chunk, 0) < 0) {
-            s_playing.store(0);
-            warn("play", Mix_GetError());
+        if (piece.chunk) {
+            s_wave.store(play);
+            if (Mix_PlayChannel(kChannel, piece.chunk, 0) < 0) {
+                s_wave.store(0);
+                warn("play", Mix_GetError());
+                return 0;
+            }
+        } else if (!m_synth->play(piece.midi, piece.frames, play)) {
+            warn("play", "the MIDI player refused the piece");
             return 0;
         }
         m_sounding = id;
         m_play = play;
-        if (piece.music) {
-            const double ms = std::ceil(piece.seconds * 1000.0);
-            m_midiMs = ms < std::numeric_limits<int>::max() ? static_cast<int>(ms)
-                                                            : std::numeric_limits<int>::max();
-            m_playClock.start();
-            m_midiEnd.start(m_midiMs);
-        }
         return play;
     }
 
     void halt() override
     {
-        m_midiEnd.stop();
         m_sounding = 0;
-        s_playing.store(0);
+        s_wave.store(0);
         if (m_state != Output::Ready)
             return;
-        Mix_HaltMusic();
         Mix_HaltChannel(kChannel);
+        m_synth->halt();
     }
 
     void awaitEnd(std::uint64_t play) override
     {
-        if (play != m_play)
+        if (play != m_play || m_sounding == 0)
             return;
-        const auto it = m_pieces.find(m_sounding);
-        while (it != m_pieces.end() && m_sounding == it->first) {
-            const bool over
-                = it->second.music ? m_playClock.elapsed() >= m_midiMs : Mix_Playing(kChannel) == 0;
-            if (over) {
-                halt();
-                break;
-            }
-            SDL_Delay(2);
-        }
+        const bool midi = !m_pieces.at(m_sounding).chunk;
+        while (midi ? m_synth->playing() == play : Mix_Playing(kChannel) != 0)
+            SDL_Delay(1);
+        m_sounding = 0;
     }
 
     void setFinishedHandler(FinishedHandler handler) override { m_finished = std::move(handler); }
 
+    const MidiSynth* synth() const { return m_synth.get(); }
+
 private:
     enum class Output { Unknown, Ready, Missing };
     struct Loaded {
-        Mix_Music* music = nullptr;
-        Mix_Chunk* chunk = nullptr;
-        QByteArray bytes;
-        double seconds = 0;
+        Mix_Chunk* chunk = nullptr; // a WAVE file
+        QByteArray midi; // a MIDI file, and how many frames it sounds
+        std::int64_t frames = 0;
     };
-
-    static void free(Loaded& piece)
-    {
-        if (piece.music)
-            Mix_FreeMusic(piece.music);
-        if (piece.chunk)
-            Mix_FreeChunk(piece.chunk);
-        piece = {};
-    }
 
     void setUp()
     {
         m_state = Output::Missing;
-        for (const char* font : kSoundFonts) {
-            if (QFileInfo::exists(QString::fromUtf8(font))) {
-                Mix_SetSoundFonts(font);
-                break;
-            }
-        }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             warn("no audio output", SDL_GetError());
             return;
         }
-        Mix_Init(MIX_INIT_MID);
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
             warn("no audio output", Mix_GetError());
-            Mix_Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return;
         }
-        // Mix_Init reports MIDI support even without a soundfont; this does not.
-        m_midi = Mix_HasMusicDecoder("MIDI");
+        Uint16 format = 0;
+        Mix_QuerySpec(&m_frequency, &format, &m_channels);
+        m_synth = std::make_unique<MidiSynth>();
+        if (!m_synth->setUp(m_frequency))
+            warn("MIDI synthesizer", "no soundfont could be loaded");
         s_armed.store(true);
-        Mix_HookMusicFinished(&SdlAudioOutput::onMusicFinished);
         Mix_ChannelFinished(&SdlAudioOutput::onChannelFinished);
+        Mix_HookMusic(&SdlAudioOutput::renderMidi, this);
         qAddPostRoutine(&SdlAudioOutput::shutDown);
         m_state = Output::Ready;
     }
 
-    // Runs when the application object goes: no hook may post to it later.
+    // Runs when the application object goes: the audio thread ends, the
+    // synthesiser and its soundfont are freed, no hook posts any more.
     static void shutDown()
     {
         SdlAudioOutput& self = instance();
         s_armed.store(false);
-        Mix_HookMusicFinished(nullptr);
-        Mix_ChannelFinished(nullptr);
         self.halt();
+        Mix_HookMusic(nullptr, nullptr);
+        Mix_ChannelFinished(nullptr);
         for (auto& [id, piece] : self.m_pieces)
-            free(piece);
+            if (piece.chunk)
+                Mix_FreeChunk(piece.chunk);
         self.m_pieces.clear();
         Mix_CloseAudio();
-        Mix_Quit();
+        self.m_synth.reset();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         self.m_state = Output::Unknown;
-    }
-
-    // A MIDI piece ends at the time of its last event: SDL_mixer's
-    // synthesizer would report it seconds later.
-    void midiEnded()
-    {
-        const std::uint64_t play = m_play;
-        halt();
-        if (m_finished)
-            m_finished(play);
     }
 
     void finished(std::uint64_t play)
@@ -238,35 +194,38 @@ private:
             m_finished(play);
     }
 
-    // The hooks run on SDL's audio thread, or inside Mix_HaltMusic(). They
+    // The hooks run on SDL's audio thread, or inside Mix_HaltChannel(). They
     // never call SDL_mixer: they hand the finished play's number to the GUI
     // thread.
-    static void SDLCALL onChannelFinished(int) { onMusicFinished(); }
-    static void SDLCALL onMusicFinished()
+    static void report(std::uint64_t play)
     {
-        if (!s_armed.load())
-            return;
-        const std::uint64_t play = s_playing.exchange(0);
         QCoreApplication* app = QCoreApplication::instance();
-        if (play == 0 || !app)
+        if (play == 0 || !app || !s_armed.load())
             return;
         QMetaObject::invokeMethod(
             app, [play] { instance().finished(play); }, Qt::QueuedConnection);
     }
+    static void SDLCALL onChannelFinished(int) { report(s_wave.exchange(0)); }
+    static void SDLCALL renderMidi(void* self, Uint8* stream, int bytes)
+    {
+        auto& output = *static_cast<SdlAudioOutput*>(self);
+        const int frameBytes = output.m_channels * static_cast<int>(sizeof(std::int16_t));
+        report(output.m_synth->render(
+            reinterpret_cast<std::int16_t*>(stream), bytes / frameBytes, output.m_channels));
+    }
 
     static constexpr int kChannel = 0; // WAVE files play on this mixer channel
     Output m_state = Output::Unknown;
-    bool m_midi = false;
+    int m_frequency = kFrequency;
+    int m_channels = 2;
+    std::unique_ptr<MidiSynth> m_synth;
     std::map<int, Loaded> m_pieces;
     int m_lastPiece = 0;
     int m_sounding = 0; // the piece that plays, 0 for none
     std::uint64_t m_lastPlay = 0;
     std::uint64_t m_play = 0; // the play started last
     FinishedHandler m_finished;
-    QTimer m_midiEnd; // ends a MIDI piece at its last event
-    QElapsedTimer m_playClock;
-    int m_midiMs = 0;
-    static inline std::atomic<std::uint64_t> s_playing { 0 }; // the play SDL sounds
+    static inline std::atomic<std::uint64_t> s_wave { 0 }; // the WAVE play SDL sounds
     static inline std::atomic<bool> s_armed { false };
 };
 
@@ -282,6 +241,17 @@ AudioOutput& audioOutput()
 void useAudioOutput(AudioOutput* output)
 {
     g_output = output;
+}
+
+int soundFontLoads()
+{
+    return MidiSynth::soundFontLoads();
+}
+
+QString soundFontInUse()
+{
+    const MidiSynth* synth = SdlAudioOutput::instance().synth();
+    return synth ? synth->soundFont() : QString();
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 // the GUI thread, and closing silences the output at once. The waits follow
 // the written samples and carry no time limit of their own.
 
+#include "platform/DiskOutput.h"
 #include "platform/MciDevice.h"
 #include "platform/MidiFile.h"
 
@@ -21,38 +22,15 @@ namespace {
 using platform::MciDevice;
 namespace mci = platform::mci;
 
-constexpr qint64 kFrameBytes = 4;
+using disk_output::levels;
+using disk_output::runUntil;
+using disk_output::written;
+
 constexpr double kFramesPerMs = 44.1;
 
-QString outputPath()
-{
-    return QString::fromLocal8Bit(qgetenv("SDL_DISKAUDIOFILE"));
-}
 QString demo(const char* name)
 {
     return QDir(QStringLiteral(TSUKIMI3_DEMO_MUSIC_DIR)).filePath(name);
-}
-
-// The frames written so far: the output position.
-qint64 written()
-{
-    return QFileInfo(outputPath()).size() / kFrameBytes;
-}
-
-// The larger channel of each frame written between two positions.
-std::vector<int> levels(qint64 from, qint64 to)
-{
-    QFile f(outputPath());
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    f.seek(from * kFrameBytes);
-    const QByteArray raw = f.read((to - from) * kFrameBytes);
-    std::vector<int> out;
-    for (qsizetype i = 0; i + 3 < raw.size(); i += kFrameBytes) {
-        const auto l = static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i]) | (raw[i + 1] << 8));
-        const auto r = static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i + 2]) | (raw[i + 3] << 8));
-        out.push_back(std::max(std::abs(int { l }), std::abs(int { r })));
-    }
-    return out;
 }
 
 double rms(const std::vector<int>& v)
@@ -63,18 +41,9 @@ double rms(const std::vector<int>& v)
     return v.empty() ? 0 : std::sqrt(sum / static_cast<double>(v.size()));
 }
 
-// Runs the event loop until the condition holds.
-void runUntil(const std::function<bool()>& condition)
-{
-    while (!condition())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-// Runs the event loop until the output has written ms more of sound.
 void runForOutput(int ms)
 {
-    const qint64 until = written() + qint64(ms * kFramesPerMs);
-    runUntil([until] { return written() >= until; });
+    disk_output::runForOutput(qint64(ms * kFramesPerMs));
 }
 
 void open(MciDevice& device, const QString& type, const QString& file)
@@ -111,9 +80,9 @@ TEST(MciDiskAudio, DemoMusicSoundsAndCloseSilencesIt)
     const qint64 tuneStart = written();
     device.send("play");
     runForOutput(2500);
-    const qint64 closedAt = written();
-    EXPECT_GT(rms(levels(tuneStart, closedAt)), 200);
+    EXPECT_GT(rms(levels(tuneStart, written())), 200);
     device.send("close");
+    const qint64 closedAt = written();
     runForOutput(300);
     // What was mixed before the close may still come out; nothing after it.
     const auto after = levels(closedAt + qint64(60 * kFramesPerMs), written());

@@ -100,6 +100,62 @@ TEST(MidiFile, TimesPiecesByTheirTempoMap)
     }
 }
 
+TEST(MidiFile, TellsWhichChannelsSoundWithTheInstrumentTheyStartWith)
+{
+    const struct {
+        const char* name;
+        Bytes file;
+        std::uint16_t withNotes, onFirstProgram;
+    } rows[] = {
+        { "a note on channel 1, no program change",
+            join({ header(0, 1, 96), chunk("MTrk", kQuarterThenHalfRest) }), 0x0001, 0x0001 },
+        { "program change first on channel 3, then its note",
+            join({ header(0, 1, 96),
+                chunk("MTrk",
+                    { 0x00, 0xC2, 0x13, 0x00, 0x92, 0x3C, 0x64, 0x60, 0x82, 0x3C, 0x00, 0x00, 0xFF, 0x2F,
+                        0x00 }) }),
+            0x0004, 0x0000 },
+        { "note and program change at the same tick, the note first",
+            join({ header(0, 1, 96),
+                chunk("MTrk",
+                    { 0x00, 0x92, 0x3C, 0x64, 0x00, 0xC2, 0x13, 0x60, 0x82, 0x3C, 0x00, 0x00, 0xFF, 0x2F,
+                        0x00 }) }),
+            0x0004, 0x0004 },
+        { "velocity 0 is no note; the drum channel in another track",
+            join({ header(1, 2, 96), chunk("MTrk", { 0x00, 0x90, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00 }),
+                chunk("MTrk", { 0x60, 0x99, 0x24, 0x64, 0x00, 0xFF, 0x2F, 0x00 }) }),
+            0x0200, 0x0200 },
+        { "program change in one track at the tick of a note in another",
+            join({ header(1, 2, 96), chunk("MTrk", { 0x00, 0xC0, 0x13, 0x00, 0xFF, 0x2F, 0x00 }),
+                chunk("MTrk", { 0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00 }) }),
+            0x0001, 0x0001 },
+        { "program change in one track before a note in another",
+            join({ header(1, 2, 96), chunk("MTrk", { 0x00, 0xC0, 0x13, 0x00, 0xFF, 0x2F, 0x00 }),
+                chunk("MTrk", { 0x60, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00 }) }),
+            0x0001, 0x0000 },
+        { "program change in one track after a note in another",
+            join({ header(1, 2, 96), chunk("MTrk", { 0x60, 0xC0, 0x13, 0x00, 0xFF, 0x2F, 0x00 }),
+                chunk("MTrk", { 0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00 }) }),
+            0x0001, 0x0001 },
+        { "running status carries the channel",
+            join({ header(0, 1, 96),
+                chunk("MTrk",
+                    { 0x00, 0xC5, 0x05, 0x00, 0x95, 0x3C, 0x64, 0x60, 0x3C, 0x00, 0x00, 0xFF, 0x2F,
+                        0x00 }) }),
+            0x0020, 0x0000 },
+        { "no notes at all",
+            join({ header(0, 1, 96), chunk("MTrk", { 0x00, 0xC0, 0x13, 0x00, 0xFF, 0x2F, 0x00 }) }), 0x0000,
+            0x0000 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto info = read(row.file);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->channelsWithNotes, row.withNotes);
+        EXPECT_EQ(info->notesOnFirstProgram, row.onFirstProgram);
+    }
+}
+
 TEST(MidiFile, RefusesWhatIsNoPlayableMidiFile)
 {
     const Bytes good = join({ header(0, 1, 96), chunk("MTrk", kQuarterThenHalfRest) });
