@@ -3,17 +3,29 @@
 
 #include "picture/WmfPlayer.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <sanitizer/lsan_interface.h>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QGuiApplication app(*argc, *argv);
+    // Qt's font database loads fontconfig's configuration once for the
+    // process; a few hundred bytes of it (from FcInitLoadConfigAndFonts) are
+    // held where LeakSanitizer cannot see them and, depending on what the
+    // stack happens to hold, reported as leaked by whichever input first
+    // draws text. Fontconfig's frames carry no frame pointers, so a
+    // suppression by function name would not match; the database is loaded
+    // here, before any input, with only these allocations left unchecked.
+    __lsan_disable();
+    (void)QFontDatabase::families();
+    __lsan_enable();
     return 0;
 }
 

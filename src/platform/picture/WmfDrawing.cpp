@@ -225,7 +225,7 @@ QFont Playback::qtFont(double& pixelHeight) const
     double pixels
         = f.height ? std::abs(f.height) * scale : 16 * m_target.height() / std::max(m_natural.height(), 1.0);
     pixels = std::clamp(pixels, 1.0, kMaxFontPixels);
-    QFont font(wmfFontFamily(f.family, f.charset));
+    QFont font = wmfUnmergedFont(QFont(wmfFontFamily(f.family, f.charset)));
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
     font.setWeight(QFont::Weight(std::clamp(f.weight ? f.weight : 400, 100, 900)));
     font.setItalic(f.italic);
@@ -266,15 +266,38 @@ void Playback::text(
     const QFontMetricsF metrics(font);
     const QString whole = decodeWmfText(bytes, s.font.charset);
     const double advanceScale = std::abs(map.m11());
+    // The text in runs of one installed family each; nearly always one run
+    // in the font's own family.
+    const auto fontOf = [&font](const WmfTextRun& run) {
+        QFont runFont = font;
+        if (run.family != font.family())
+            runFont.setFamily(run.family);
+        return runFont;
+    };
+    struct Piece {
+        QString text;
+        double x; // device pixels from the start
+        QFont font;
+    };
+    std::vector<Piece> pieces;
     double width = 0;
-    std::vector<std::pair<QString, double>> pieces; // text and its x in device pixels from the start
+    // Adds the runs of text from x on; returns their advance.
+    const auto place = [&](const QString& text, double x) {
+        double advance = 0;
+        for (const WmfTextRun& run : wmfTextRuns(text, font.family(), font.italic())) {
+            QFont runFont = fontOf(run);
+            const double runAdvance = QFontMetricsF(runFont).horizontalAdvance(run.text);
+            pieces.push_back({ run.text, x + advance, std::move(runFont) });
+            advance += runAdvance;
+        }
+        return advance;
+    };
     if (dx.empty()) {
-        width = metrics.horizontalAdvance(whole);
-        pieces.emplace_back(whole, 0);
+        width = place(whole, 0);
     } else {
         for (qsizetype i = 0; i < bytes.size();) {
             const int n = wmfCharBytes(bytes, i, s.font.charset);
-            pieces.emplace_back(decodeWmfText(bytes.mid(i, n), s.font.charset), width);
+            place(decodeWmfText(bytes.mid(i, n), s.font.charset), width);
             for (int k = 0; k < n && static_cast<std::size_t>(i + k) < dx.size(); ++k)
                 width += dx[static_cast<std::size_t>(i + k)] * advanceScale;
             i += n;
@@ -296,11 +319,12 @@ void Playback::text(
     m_painter.rotate(-s.font.escapement / 10.0);
     if (s.opaque)
         m_painter.fillRect(QRectF(x0, y0 - metrics.ascent(), width, metrics.height()), s.bkColor);
-    m_painter.setFont(font);
     m_painter.setPen(s.textColor);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    for (const auto& [piece, x] : pieces)
-        m_painter.drawText(QPointF(x0 + x, y0), piece);
+    for (const Piece& piece : pieces) {
+        m_painter.setFont(piece.font);
+        m_painter.drawText(QPointF(x0 + piece.x, y0), piece.text);
+    }
     m_painter.restore();
     if (updateCp)
         s.position.rx() += (horizontal == 2 ? -1 : 1) * width / std::max(advanceScale, 1e-9);

@@ -3,8 +3,10 @@
 // Metafile record numbers, and the text encodings of metafile strings.
 
 #include <QByteArray>
+#include <QFont>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace platform::picture {
 
@@ -86,7 +88,34 @@ QString decodeWmfText(const QByteArray& bytes, int charset);
 // The number of bytes of the character that starts at bytes[i].
 int wmfCharBytes(const QByteArray& bytes, qsizetype i, int charset);
 
-// The installed family that stands in for a Windows face name.
+// The family that stands in for a Windows face name.
 QString wmfFontFamily(const QString& face, int charset);
+
+// Metafile text is drawn without Qt's font merging. A merging font engine
+// asks fontconfig for a pattern of every fallback family it tries for a
+// character its own font lacks, and keeps them for its life; metafiles ask
+// for many sizes and faces, and each of those engines holds its own (which
+// LeakSanitizer, unable to follow fontconfig's offsets inside a pattern,
+// reports as leaked). So the player picks the families itself, once per
+// face and once per character, for the life of the process.
+
+// The installed family that Qt draws for family (the same one with or
+// without merging).
+QString wmfInstalledFamily(const QString& family);
+
+// A font as given, on an installed family and without merging.
+QFont wmfUnmergedFont(const QFont& font);
+
+struct WmfTextRun {
+    QString text;
+    QString family; // installed
+};
+
+// text cut into runs, each drawn in one installed family: the primary one
+// where it has the character, else the first of the families that Qt's
+// merging would try (fontconfig's stand-ins for primary) that has it. A
+// character that none has stays with the primary family, which draws its
+// sign for a missing character.
+std::vector<WmfTextRun> wmfTextRuns(const QString& text, const QString& primary, bool italic);
 
 } // namespace platform::picture

@@ -137,6 +137,31 @@ Wmf& Wmf::rectangle(int left, int top, int right, int bottom)
     return record(0x041B, { bottom, right, top, left });
 }
 
+Wmf& Wmf::font(int height, int charset, const QByteArray& face)
+{
+    const int slot = m_objects;
+    Bytes f;
+    f.i16(height).i16(0).i16(0).i16(0).i16(400).u8(0).u8(0).u8(0).u8(static_cast<unsigned>(charset));
+    f.u8(0).u8(0).u8(0).u8(0).raw(face.left(31)).raw(QByteArray(32 - face.left(31).size(), '\0'));
+    recordBytes(0x02FB, f.data());
+    return record(0x012D, { slot });
+}
+
+Wmf& Wmf::textOut(int x, int y, const QByteArray& text)
+{
+    return recordBytes(
+        0x0521, Bytes().u16(static_cast<unsigned>(text.size())).raw(text).pad(2).i16(y).i16(x).data());
+}
+
+Wmf& Wmf::extTextOut(int x, int y, const QByteArray& text, int advance)
+{
+    Bytes p;
+    p.i16(y).i16(x).u16(static_cast<unsigned>(text.size())).u16(0).raw(text).pad(2);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        p.i16(advance);
+    return recordBytes(0x0A32, p.data());
+}
+
 QByteArray Wmf::body() const
 {
     QByteArray records = m_records + Bytes().u32(3).u16(0).data();

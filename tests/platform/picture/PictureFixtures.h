@@ -88,6 +88,12 @@ public:
     Wmf& hatchBrush(QRgb colour, int hatch);
     Wmf& nullPen();
     Wmf& rectangle(int left, int top, int right, int bottom);
+    // A font of the given height (negative: the em), character set and
+    // face (bytes as stored, up to 31), selected at once.
+    Wmf& font(int height, int charset, const QByteArray& face);
+    Wmf& textOut(int x, int y, const QByteArray& text);
+    // ExtTextOut without a box, every character advance wide.
+    Wmf& extTextOut(int x, int y, const QByteArray& text, int advance);
     // The file: a placeable header (when inch > 0) with the given frame, the
     // metafile header, the records and the end record.
     QByteArray placeable(int left, int top, int right, int bottom, int inch) const;
@@ -105,6 +111,6 @@ inline constexpr std::uint16_t kWmfSetWindowOrg = 0x020B, kWmfSetWindowExt = 0x0
                                kWmfRestoreDc = 0x0127, kWmfIntersectClipRect = 0x0416,
                                kWmfExcludeClipRect = 0x0415, kWmfSetRop2 = 0x0104, kWmfStretchDib = 0x0F43,
                                kWmfTextOut = 0x0521, kWmfCreateFont = 0x02FB, kWmfSetTextColor = 0x0209,
-                               kWmfSelectObject = 0x012D;
+                               kWmfSelectObject = 0x012D, kWmfExtTextOut = 0x0A32;
 
 } // namespace picture_test

@@ -4,10 +4,15 @@
 #include "platform/picture/PictureFixtures.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStringEncoder>
+#include <QTextItem>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace picture_test;
 
@@ -48,6 +53,80 @@ QByteArray dib2x2()
 {
     return infoHeader(2, 2, 24)
         + Bytes().bytes({ 255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0 }).data();
+}
+
+// A paint device that keeps the text items drawn on it, with their fonts,
+// and draws nothing.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Item {
+        QString text;
+        QFont font;
+    };
+    std::vector<Item> items;
+
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 200;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder& owner)
+            : QPaintEngine(QPaintEngine::AllFeatures)
+            , m_owner(owner)
+        { }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override { }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { }
+        void drawPath(const QPainterPath&) override { }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+        void drawRects(const QRectF*, int) override { }
+        void drawTextItem(const QPointF&, const QTextItem& item) override
+        {
+            m_owner.items.push_back({ item.text(), item.font() });
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        TextRecorder& m_owner;
+    };
+    mutable Engine m_engine { *this };
+};
+
+// Whether any installed family, loaded alone, has the character.
+bool anyFamilyHas(char32_t c)
+{
+    for (const QString& family : QFontDatabase::families()) {
+        QFont font(family);
+        font.setStyleStrategy(QFont::NoFontMerging);
+        if (QFontMetricsF(font).inFontUcs4(c))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -300,4 +379,122 @@ TEST(WmfPlayer, ManyClipCutOutsDoNotStallTheLoad)
     const platform::Picture picture = load(wmf.placeable(0, 0, 1000, 1000, 96));
     ASSERT_EQ(picture.sizePixels(), QSize(1000, 1000));
     EXPECT_FALSE(picture.image().isNull());
+}
+
+TEST(WmfPlayer, DrawsTextInInstalledFamiliesWithoutFontMerging)
+{
+    // Faces as a metafile names them, each writing letters with 0x1F, which
+    // no installed font has, between them (TextOut, then ExtTextOut with its
+    // advances). A merging font engine keeps fontconfig's patterns of every
+    // fallback family it tried for such a character, for every size and face
+    // asked; the player must hand Qt only unmerged fonts of installed
+    // families, each drawing characters it has or that no family has.
+    QStringEncoder sjis("Shift_JIS");
+    const QByteArray mincho = sjis.encode(QStringLiteral("ＭＳ 明朝"));
+    const struct {
+        const char* name;
+        QByteArray face;
+        int charset;
+        QList<QByteArray> stored; // the letters as the metafile stores them
+        QString letters; // as they are drawn
+    } rows[] = {
+        { "installed face", "DejaVu Serif", 0, { "I", "t", " ", "i", "s" }, QStringLiteral("It is") },
+        { "face not installed", "Garamond", 0, { "I", "t", " ", "i", "s" }, QStringLiteral("It is") },
+        { "another face not installed, default character set", "Arial", 1, { "I", "a", " ", "g" },
+            QStringLiteral("Ia g") },
+        { "Symbol, through its table", "Symbol", 2, { "I", "a", " ", "g" }, QStringLiteral("Ια γ") },
+        { "a face for the Japanese character set", mincho, 128,
+            { sjis.encode(QStringLiteral("ほ")), sjis.encode(QStringLiteral("し")),
+                sjis.encode(QStringLiteral("日")) },
+            QStringLiteral("ほし日") },
+        { "Japanese in a Latin face", "DejaVu Sans", 1,
+            { "A", sjis.encode(QStringLiteral("日")), "b", sjis.encode(QStringLiteral("本")) },
+            QStringLiteral("A日b本") },
+    };
+    application();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The letters with 0x1F between them, as stored and as drawn.
+        QByteArray bytes;
+        QString expected;
+        for (qsizetype i = 0; i < row.stored.size(); ++i) {
+            if (i) {
+                bytes.append('\x1F');
+                expected.append(QChar(0x1F));
+            }
+            bytes.append(row.stored[i]);
+            expected.append(row.letters[i]);
+        }
+        Wmf wmf = hundred();
+        wmf.font(-20, row.charset, row.face).record(kWmfSetBkMode, { 1 });
+        wmf.textOut(5, 5, bytes).extTextOut(5, 50, bytes, 6);
+        const platform::Picture picture = load(box(wmf));
+        ASSERT_FALSE(picture.isEmpty());
+        // Stretched, so that the records are played onto the recorder.
+        TextRecorder recorder;
+        {
+            QPainter painter(&recorder);
+            picture.paint(painter, QRectF(0, 0, 200, 200));
+        }
+        ASSERT_FALSE(recorder.items.empty());
+        QString drawn;
+        for (const auto& item : recorder.items) {
+            SCOPED_TRACE(item.text.toStdString());
+            drawn += item.text;
+            EXPECT_TRUE(item.font.styleStrategy() & QFont::NoFontMerging);
+            EXPECT_TRUE(QFontDatabase::hasFamily(item.font.family())) << item.font.family().toStdString();
+            const QFontMetricsF metrics(item.font);
+            for (const char32_t c : item.text.toUcs4())
+                EXPECT_TRUE(metrics.inFontUcs4(c) || !anyFamilyHas(c))
+                    << "U+" << std::hex << static_cast<unsigned>(c);
+        }
+        // Nothing lost: the text twice, the second time character by character.
+        EXPECT_EQ(drawn, expected + expected);
+    }
+}
+
+TEST(WmfPlayer, TextThatItsFamilyHasDrawsAsQtDrawsIt)
+{
+    // Drawing without merging must not change what a family that has every
+    // character draws: the same pixels as Qt's own text in that face.
+    QStringEncoder sjis("Shift_JIS");
+    const struct {
+        const char* name;
+        QByteArray face;
+        int charset;
+        QByteArray text;
+        QString family;
+        QString expected;
+    } rows[] = {
+        { "installed face", "DejaVu Serif", 0, "Night sky", QStringLiteral("DejaVu Serif"),
+            QStringLiteral("Night sky") },
+        { "face not installed: Qt's stand-in", "Garamond", 0, "Night sky", QStringLiteral("Garamond"),
+            QStringLiteral("Night sky") },
+        { "Japanese face", sjis.encode(QStringLiteral("ＭＳ 明朝")), 128, sjis.encode(QStringLiteral("星空")),
+            QStringLiteral("IPAMincho"), QStringLiteral("星空") },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Wmf wmf = hundred();
+        wmf.font(-20, row.charset, row.face).record(kWmfSetBkMode, { 1 }).textOut(10, 10, row.text);
+        const QImage drawn = load(box(wmf)).image().convertToFormat(QImage::Format_ARGB32);
+
+        QImage expected(100, 100, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QFont font(row.family);
+        font.setPixelSize(20);
+        {
+            QPainter painter(&expected);
+            painter.translate(10, 10);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(0, QFontMetricsF(font).ascent()), row.expected);
+        }
+        int inked = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                inked += qAlpha(drawn.pixel(x, y)) > 128;
+        EXPECT_GT(inked, 40);
+        EXPECT_EQ(drawn, expected.convertToFormat(QImage::Format_ARGB32));
+    }
 }
