@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <fluidsynth.h>
@@ -160,6 +161,11 @@ void MidiSynth::freePlayer()
     if (m_synth) {
         fluid_synth_all_notes_off(m_synth, -1);
         fluid_synth_all_sounds_off(m_synth, -1);
+        // The synthesiser renders in blocks of 64 frames and keeps the rest
+        // of the last one for the next write: render past it, so that the
+        // next piece does not begin with this one's sound.
+        std::array<std::int16_t, 2 * 64> rest {};
+        fluid_synth_write_s16(m_synth, 64, rest.data(), 0, 2, rest.data(), 1, 2);
     }
     if (m_player) {
         fluid_player_stop(m_player);

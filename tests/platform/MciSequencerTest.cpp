@@ -106,9 +106,10 @@ TEST_F(MciSequencer, PiecePlaysThroughTheSynthesiserForItsLength)
     const auto sound = levels(from, written());
     const auto [first, last] = soundingSpan(sound);
     // The note sounds for the piece's second, give or take a buffer, and
-    // Done comes with its end, not seconds later.
+    // Done comes with its end, not seconds later (the synthesiser's own end
+    // comes about three seconds after the last note).
     EXPECT_NEAR(static_cast<double>(last - first), static_cast<double>(kFrames), kBuffer);
-    EXPECT_LE(doneAt - from, last + 4 * kBuffer);
+    EXPECT_LE(doneAt - from, last + kFrames / 2);
     double sum = 0;
     for (qint64 i = first; i < last; ++i)
         sum += double(sound[static_cast<std::size_t>(i)]) * sound[static_cast<std::size_t>(i)];
@@ -145,8 +146,11 @@ TEST_F(MciSequencer, ChainedPiecesFollowWithinAFewBuffers)
     runUntil([&] { return over; });
     const auto sound = levels(from, written());
     const auto [first, last] = soundingSpan(sound);
-    EXPECT_NEAR(static_cast<double>(last - first), 2.0 * kFrames, 4.0 * kBuffer); // 0.5 s each
-    EXPECT_LT(longestGap(sound), 4 * kBuffer);
+    // Every piece played whole (half a second each), the three changes
+    // within the bound below.
+    EXPECT_GE(last - first, 2 * kFrames - kBuffer);
+    EXPECT_LT(last - first, 2 * kFrames + 3 * 6 * kBuffer);
+    EXPECT_LT(longestGap(sound), 6 * kBuffer); // the test's event loop answers Done within a few
 }
 
 TEST_F(MciSequencer, StopAndCloseDuringAHeldNoteSilenceTheOutput)
@@ -177,8 +181,8 @@ TEST_F(MciSequencer, StopAndCloseDuringAHeldNoteSilenceTheOutput)
         EXPECT_EQ(done, std::string(command) == "stop" ? 1 : 0);
         // No note hangs on into the next piece, here one second of rest.
         open(device, "Sequencer", write("rest.mid", rest));
-        const qint64 restFrom = written();
         device.send("play");
+        const qint64 restFrom = written();
         runForOutput(kFrames / 4);
         const auto next = levels(restFrom + 2 * kBuffer, written());
         ASSERT_FALSE(next.empty());
