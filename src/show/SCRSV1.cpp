@@ -114,11 +114,16 @@ void SCRSV1::laneTick(const LaneParams& lane, int timer)
     if (!m_loaded)
         return;
     const LaneBoxes before = laneBoxes(m_stage);
-    if (tick(m_stage, lane, *m_env))
+    const bool newPass = tick(m_stage, lane, *m_env);
+    const QRegion dirty = ShowPainter::changedRegion(before, m_stage) & rect();
+    if (!dirty.isEmpty()) {
+        if (m_painter.drawsOnServer())
+            m_painter.paint(m_stage, dirty);
+        else
+            update(dirty);
+    }
+    if (newPass)
         m_painter.dropUnusedPictures(m_stage);
-    const QRegion dirty = ShowPainter::changedRegion(before, m_stage);
-    if (!dirty.isEmpty())
-        update(dirty);
     if (m_tickHook)
         m_tickHook(timer);
 }
@@ -162,6 +167,15 @@ void SCRSV1::Form_Load()
 
     // The gradient, into the retained image.
     m_painter.drawGradient(load, m_env->SW(), m_env->SH());
+
+    // Where the window system can hold the pictures, it is given them and
+    // draws every frame from them. Qt then keeps no image of the window:
+    // every paint event is answered by the server's copies.
+    if (auto server = platform::ServerPictures::create(*this)) {
+        m_painter.drawOnServer(std::move(server));
+        setAttribute(Qt::WA_PaintOnScreen);
+    }
+    m_painter.dropUnusedPictures(m_stage);
 
     // Onto the screen, complete. Where the compositor places the windows
     // (it ignores positions), the show is full screen on the primary
@@ -213,8 +227,17 @@ void SCRSV1::showMessage(const std::string& text)
         grabKeyboard();
 }
 
+QPaintEngine* SCRSV1::paintEngine() const
+{
+    return m_painter.drawsOnServer() ? nullptr : QWidget::paintEngine();
+}
+
 void SCRSV1::paintEvent(QPaintEvent* event)
 {
+    if (m_painter.drawsOnServer()) {
+        m_painter.paint(m_stage, event->region());
+        return;
+    }
     QPainter painter(this);
     m_painter.paint(painter, m_stage, event->region());
 }

@@ -48,6 +48,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // None while the server draws the window (Qt paints nothing there).
+    QPaintEngine* paintEngine() const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace show {
 
@@ -16,6 +18,11 @@ namespace {
 QRect pixelsOf(const Box& b)
 {
     return platform::twipsToPixels(b.L, b.T, b.W, b.H);
+}
+
+bool shows(const Box& box, const PictureRef& picture, std::uint32_t backColor)
+{
+    return box.picture == picture && box.backColor == backColor;
 }
 
 } // namespace
@@ -27,6 +34,8 @@ ShowPainter::ShowPainter()
         Picture2[m] = platform::Picture(QImage(resources::poolIconPath(2, m)));
     }
 }
+
+ShowPainter::~ShowPainter() = default;
 
 void ShowPainter::resetSurface(QSize size, std::uint32_t colour)
 {
@@ -67,12 +76,53 @@ const platform::Picture& ShowPainter::pictureOf(const PictureRef& ref)
 
 void ShowPainter::dropUnusedPictures(const Stage& stage)
 {
-    for (auto it = m_pictures.begin(); it != m_pictures.end();) {
-        if (it->first != stage.picdisplay.picture.file && it->first != stage.picdisplay2.picture.file)
-            it = m_pictures.erase(it);
-        else
-            ++it;
+    const Box* boxes[]
+        = { &stage.picdisplay, &stage.picdisplay2, &stage.pic1, &stage.pic2, &stage.pic3, &stage.pic4 };
+    for (const Box* b : boxes)
+        composed(*b);
+    m_pictures.clear();
+    std::erase_if(m_composed, [&](const Composed& c) {
+        const bool used = std::any_of(std::begin(boxes), std::end(boxes),
+            [&](const Box* b) { return shows(*b, c.picture, c.backColor); });
+        if (!used && m_server)
+            m_server->release(c.onServer);
+        return !used;
+    });
+}
+
+QImage ShowPainter::composeBox(const Box& box)
+{
+    const platform::Picture& picture = pictureOf(box.picture);
+    const QSize size(int(std::ceil(box.W / platform::kTwipsPerPixel)) + 1,
+        int(std::ceil(box.H / platform::kTwipsPerPixel)) + 1);
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.fill(platform::colourFromSystem(box.backColor));
+    if (!picture.isEmpty()) {
+        QPainter painter(&image);
+        picture.paint(painter,
+            QRectF(0, 0, platform::twipsToPixels(picture.sizeTwips().width()),
+                platform::twipsToPixels(picture.sizeTwips().height())));
     }
+    return image;
+}
+
+ShowPainter::Composed& ShowPainter::composed(const Box& box)
+{
+    const QSize needed = pixelsOf(box).size();
+    for (Composed& c : m_composed)
+        if (shows(box, c.picture, c.backColor) && c.size.width() >= needed.width()
+            && c.size.height() >= needed.height())
+            return c;
+    QImage image = composeBox(box);
+    const QSize size = image.size();
+    m_composed.push_back({ box.picture, box.backColor, std::move(image), size, 0 });
+    Composed& c = m_composed.back();
+    if (m_server) {
+        // The server holds the box; only its size stays here.
+        c.onServer = m_server->upload(c.image);
+        c.image = QImage();
+    }
+    return c;
 }
 
 QRegion ShowPainter::changedRegion(const LaneBoxes& before, const Stage& after)
@@ -89,58 +139,59 @@ QRegion ShowPainter::changedRegion(const LaneBoxes& before, const Stage& after)
     return dirty;
 }
 
-// Boxes are drawn in this order, later ones on top: the two slide pictures
-// (the second lane's above the first lane's), then the four icons, so that
-// a lane's icons stay visible where they pass over the other lane's picture.
+std::vector<ShowPainter::Copy> ShowPainter::plan(const Stage& stage, const QRegion& dirty)
+{
+    std::array<QRect, kLaneBoxCount> rects;
+    for (int i = 0; i < kLaneBoxCount; ++i)
+        rects[static_cast<std::size_t>(i)] = pixelsOf(box(stage, static_cast<LaneBox>(i)));
+    std::vector<Copy> copies;
+    // Top to bottom: each box takes what is still open of the dirty region.
+    QRegion open = dirty;
+    for (int i = kLaneBoxCount - 1; i >= 0 && !open.isEmpty(); --i) {
+        const QRect& r = rects[static_cast<std::size_t>(i)];
+        if (r.isEmpty())
+            continue;
+        const QRegion part = open & r;
+        for (const QRect& p : part)
+            copies.push_back({ i, p.translated(-r.topLeft()), p.topLeft() });
+        open -= r;
+    }
+    for (const QRect& p : open)
+        copies.push_back({ kSurface, p, p.topLeft() });
+    return copies;
+}
+
+void ShowPainter::drawOnServer(std::unique_ptr<platform::ServerPictures> server)
+{
+    m_server = std::move(server);
+    for (Composed& c : m_composed) {
+        c.onServer = m_server->upload(c.image);
+        c.image = QImage();
+    }
+    m_surfaceOnServer = m_server->upload(m_surface);
+    m_server->setBackground(m_surfaceOnServer);
+    // The server holds the retained image.
+    m_surface = QImage();
+}
+
+void ShowPainter::paint(const Stage& stage, const QRegion& dirty)
+{
+    for (const Copy& c : plan(stage, dirty)) {
+        const platform::ServerPictures::Id source = c.source == kSurface
+            ? m_surfaceOnServer
+            : composed(box(stage, static_cast<LaneBox>(c.source))).onServer;
+        m_server->copy(source, c.from, c.to);
+    }
+    m_server->flush();
+}
+
 void ShowPainter::paint(QPainter& painter, const Stage& stage, const QRegion& dirty)
 {
-    const Box* boxes[]
-        = { &stage.picdisplay, &stage.picdisplay2, &stage.pic1, &stage.pic2, &stage.pic3, &stage.pic4 };
-    // The retained image is copied back only where no opaque picture will
-    // cover it anyway.
-    QRegion background = dirty;
-    for (const Box* b : boxes)
-        if (coveredOpaquely(*b))
-            background -= pixelsOf(*b);
-    for (const QRect& r : background)
-        painter.drawImage(r, m_surface, r);
-    painter.setClipRegion(dirty);
-    for (const Box* b : boxes)
-        paintBox(painter, *b, dirty);
-}
-
-// True where the box's picture fills the whole box with opaque pixels, so
-// that neither the retained image nor the box's colour shows through.
-bool ShowPainter::coveredOpaquely(const Box& box)
-{
-    const QRect r = pixelsOf(box);
-    if (r.isEmpty())
-        return false;
-    const platform::Picture& picture = pictureOf(box.picture);
-    if (picture.isEmpty() || picture.isMetafile() || picture.image().hasAlphaChannel())
-        return false;
-    return picture.sizePixels().width() >= r.width() && picture.sizePixels().height() >= r.height()
-        && picture.sizeTwips() == picture.sizePixels() * platform::kTwipsPerPixel;
-}
-
-void ShowPainter::paintBox(QPainter& painter, const Box& box, const QRegion& dirty)
-{
-    const QRect r = pixelsOf(box);
-    if (r.isEmpty() || !dirty.intersects(r))
-        return;
-    if (!coveredOpaquely(box))
-        painter.fillRect(r, platform::colourFromSystem(box.backColor));
-    const platform::Picture& picture = pictureOf(box.picture);
-    if (picture.isEmpty())
-        return;
-    // The picture sits at the box's top-left corner at its own size; a box
-    // cut shorter than its picture hides the picture's lower part.
-    const QSize size(platform::twipsToPixels(picture.sizeTwips().width()),
-        platform::twipsToPixels(picture.sizeTwips().height()));
-    painter.save();
-    painter.setClipRect(r, Qt::IntersectClip);
-    picture.paint(painter, QRectF(r.topLeft(), size));
-    painter.restore();
+    for (const Copy& c : plan(stage, dirty)) {
+        const QImage& source
+            = c.source == kSurface ? m_surface : composed(box(stage, static_cast<LaneBox>(c.source))).image;
+        painter.drawImage(c.to, source, c.from);
+    }
 }
 
 } // namespace show

@@ -3,18 +3,29 @@
 // The show's painting: the retained image of the window's surface (the
 // background colour and the gradient), the pictures the slide boxes show,
 // the icons of the two pools, and the region a tick changed.
+//
+// Every box is drawn as one opaque image in the backing store's pixel
+// format, its background colour with its picture over it, composed once per
+// picture; a frame is then a list of plain copies that writes every pixel
+// once. Where the X server can hold the images, it is given them and makes
+// the copies itself; otherwise Qt paints them into the window.
 
 #include "platform/Picture.h"
+#include "platform/ServerPictures.h"
 #include "show/FirstFrame.h"
 #include "show/Lanes.h"
 #include "show/Stage.h"
 
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QRegion>
 #include <QSize>
 #include <array>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class QPainter;
 
@@ -24,35 +35,79 @@ class ShowPainter {
 public:
     // Loads the icons of both pools.
     ShowPainter();
+    ~ShowPainter();
 
     // The retained image: size pixels, all in colour (00BBGGRR).
     void resetSurface(QSize size, std::uint32_t colour);
     // Draws the gradient into the retained image when the load asks for it;
     // SW and SH are the covered area in twips.
     void drawGradient(const LoadValues& values, double SW, double SH);
+    const QImage& surface() const { return m_surface; }
 
     // The picture a box shows; a file is loaded on its first use and held
     // until dropUnusedPictures() lets go of it.
     const platform::Picture& pictureOf(const PictureRef& ref);
-    // Lets go of every file that neither slide box shows. The picture
-    // loader's own cache spares a second decode of one that comes round again.
+    // Composes every box as it looks now (and hands it to the server where
+    // the server holds the boxes), then lets go of every loaded file and of
+    // every composed box that no box shows. The picture loader's own cache
+    // spares a second decode of a picture that comes round again.
     void dropUnusedPictures(const Stage& stage);
+
+    // The box as it looks: its background colour, with its picture at the
+    // top-left corner at the picture's own size, as one opaque RGB32 image.
+    // The image is a pixel larger each way than the box's size in twips
+    // gives, so that it covers the box however its edges round; a picture
+    // larger than that is cut.
+    QImage composeBox(const Box& box);
 
     // The old and the new rectangle of every box that a tick moved or gave
     // another look, in pixels; empty when the tick changed nothing.
     static QRegion changedRegion(const LaneBoxes& before, const Stage& after);
 
-    // Paints the stage where dirty says: the retained image, then the boxes.
+    // One copy of a frame: from of the retained image (source kSurface) or
+    // of a composed lane box (source: its LaneBox), to the window at to.
+    static constexpr int kSurface = -1;
+    struct Copy {
+        int source = kSurface;
+        QRect from;
+        QPoint to;
+        bool operator==(const Copy&) const = default;
+    };
+    // The copies that paint dirty, every pixel once: from the box that is
+    // drawn on top there, or from the retained image where no box is. Boxes
+    // are drawn in LaneBox order, later ones on top: the two slide pictures
+    // (the second lane's above the first lane's), then the four icons, so
+    // that a lane's icons stay visible where they pass over the other lane's
+    // picture.
+    static std::vector<Copy> plan(const Stage& stage, const QRegion& dirty);
+
+    // From now on the server holds the retained image and the boxes and
+    // copies them into the window.
+    void drawOnServer(std::unique_ptr<platform::ServerPictures> server);
+    bool drawsOnServer() const { return m_server != nullptr; }
+
+    // Paints the stage where dirty says: with the server when it holds the
+    // boxes, else with painter (the window's paint event).
+    void paint(const Stage& stage, const QRegion& dirty);
     void paint(QPainter& painter, const Stage& stage, const QRegion& dirty);
 
 private:
-    bool coveredOpaquely(const Box& box);
-    void paintBox(QPainter& painter, const Box& box, const QRegion& dirty);
+    struct Composed {
+        PictureRef picture;
+        std::uint32_t backColor = 0;
+        QImage image; // null where the server holds it
+        QSize size;
+        platform::ServerPictures::Id onServer = 0;
+    };
+    Composed& composed(const Box& box);
 
     QImage m_surface;
     std::array<platform::Picture, kPoolSize> Picture1;
     std::array<platform::Picture, kPoolSize> Picture2;
     std::unordered_map<std::string, platform::Picture> m_pictures; // loaded files by name
+    std::vector<Composed> m_composed; // the boxes as they look
+    std::unique_ptr<platform::ServerPictures> m_server;
+    platform::ServerPictures::Id m_surfaceOnServer = 0;
 };
 
 } // namespace show
