@@ -31,8 +31,9 @@ if echo "$extended" | grep -qv '^ [^ ]'; then
     fail "the package description has verbatim or empty lines: $extended"
 fi
 
-# lintian: no error and no warning (informational and pedantic tags are shown).
-lintian --fail-on error,warning --display-info --pedantic "$deb" >"$work/lintian.log" 2>&1 \
+# lintian: no error, no warning and no informational tag (the hardening of
+# the program and its stripping show there); pedantic tags are shown.
+lintian --fail-on error,warning,info --display-info --pedantic "$deb" >"$work/lintian.log" 2>&1 \
     || { cat "$work/lintian.log"; fail "lintian"; }
 grep -v '^running with root privileges' "$work/lintian.log"
 
