@@ -124,7 +124,15 @@ bool MidiSynth::play(const QByteArray& bytes, std::int64_t frames, std::uint64_t
 void MidiSynth::halt()
 {
     std::lock_guard lock(m_lock);
+    if (!m_player)
+        return;
     freePlayer();
+    // The synthesiser renders in blocks of 64 frames and keeps the rest of
+    // the last one for its next write: render past it, so that the next
+    // piece does not begin with the sound of the one stopped. (A piece that
+    // ended by itself leaves at most that rest, past its end.)
+    std::array<std::int16_t, 2 * 64> rest {};
+    fluid_synth_write_s16(m_synth, 64, rest.data(), 0, 2, rest.data(), 1, 2);
 }
 
 std::uint64_t MidiSynth::playing() const
@@ -158,19 +166,12 @@ void MidiSynth::prepareChannels(const MidiFileInfo& info)
 
 void MidiSynth::freePlayer()
 {
-    if (m_synth) {
-        fluid_synth_all_notes_off(m_synth, -1);
-        fluid_synth_all_sounds_off(m_synth, -1);
-        // The synthesiser renders in blocks of 64 frames and keeps the rest
-        // of the last one for the next write: render past it, so that the
-        // next piece does not begin with this one's sound.
-        std::array<std::int16_t, 2 * 64> rest {};
-        fluid_synth_write_s16(m_synth, 64, rest.data(), 0, 2, rest.data(), 1, 2);
-    }
-    if (m_player) {
-        fluid_player_stop(m_player);
-        delete_fluid_player(m_player);
-    }
+    if (!m_player)
+        return;
+    fluid_player_stop(m_player);
+    delete_fluid_player(m_player);
+    fluid_synth_all_notes_off(m_synth, -1);
+    fluid_synth_all_sounds_off(m_synth, -1);
     m_player = nullptr;
     m_play = 0;
     m_framesLeft = 0;
