@@ -11,8 +11,10 @@
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace platform {
 
@@ -37,6 +39,35 @@ QRect primaryScreenGeometry()
 bool compositorPlacesWindows()
 {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Xwayland: its own extension (from Xwayland 23.1 on), or before that its
+// outputs' names.
+bool underXwayland()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    static const char kXwayland[] = "XWAYLAND";
+    xcb_query_extension_reply_t* extension
+        = xcb_query_extension_reply(c, xcb_query_extension(c, sizeof kXwayland - 1, kXwayland), nullptr);
+    const bool present = extension && extension->present;
+    std::free(extension);
+    if (present)
+        return true;
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->name().startsWith(QLatin1String(kXwayland)))
+            return true;
+    return false;
+}
+
+// A compositor gives no keyboard to a window opened over a full-screen one
+// (sway); through Xwayland it takes the X focus back from a window that
+// bypasses it.
+bool messageBoxTakesKeyboard()
+{
+    return !compositorPlacesWindows() && !underXwayland();
 }
 
 void showFullScreenOn(QWidget& window, QScreen* screen)

@@ -22,6 +22,13 @@ QRect primaryScreenGeometry();
 // asks to be full screen on that screen instead.
 bool compositorPlacesWindows();
 
+// True under Xwayland (X11 through a Wayland compositor).
+bool underXwayland();
+
+// False where a message box over the show cannot take the keyboard itself
+// and the show's windows keep it for the box (Wayland, Xwayland).
+bool messageBoxTakesKeyboard();
+
 // Shows the window full screen on the screen: the window is given to the
 // screen before it is shown, so that it appears there and nowhere else.
 void showFullScreenOn(QWidget& window, QScreen* screen);

@@ -62,14 +62,19 @@ void messageBox(QWidget* parent, const QString& text, bool aboveEverything)
         QMessageBox::NoIcon, QStringLiteral("ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ"), QString(), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
-    if (aboveEverything && parent && compositorPlacesWindows()) {
+    if (aboveEverything && parent && !messageBoxTakesKeyboard()) {
         // Over a full-screen window the compositor places the box above
         // it (the box belongs to it) and leaves the keyboard where it was.
+        // Through Xwayland the box, like the show, bypasses the compositor,
+        // which would keep it below the show.
         box.setWindowModality(Qt::NonModal);
+        if (underXwayland())
+            box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
         KeysToBox keys(box);
         QEventLoop loop;
         QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
         box.show();
+        box.raise();
         loop.exec();
         return;
     }

@@ -78,6 +78,7 @@ ShowHost::ShowHost()
 {
     const auto id = parseWindowId(std::getenv("XSCREENSAVER_WINDOW"));
     xcb_connection_t* c = x11Connection();
+    m_xwayland = underXwayland();
     if (!id || !c)
         return;
     xcb_generic_error_t* error = nullptr;

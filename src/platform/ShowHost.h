@@ -34,6 +34,13 @@ public:
     // geometry, or the host window's size (kept current as the host resizes).
     QRect area() const;
 
+    // False where the window system's report of the pointer entering a
+    // window that appears under it carries a stale position: under Xwayland
+    // the X server learns where the pointer is only when it moves over one
+    // of its windows, so a window mapped under a still pointer is entered
+    // at the pointer's last position over an X window.
+    bool pointerKnownOnAppearance() const { return !m_xwayland; }
+
     // The window flags the show window takes for this host.
     Qt::WindowFlags windowFlags() const;
 
@@ -48,6 +55,7 @@ signals:
 private:
     class Watcher;
     unsigned long m_host = 0;
+    bool m_xwayland = false;
     QRect m_hostArea;
     std::unique_ptr<Watcher> m_watcher;
 };

@@ -39,7 +39,7 @@ void CoverWindow::mouseMoveEvent(QMouseEvent* event)
 
 void CoverWindow::enterEvent(QEnterEvent* event)
 {
-    m_input.mouseMove(event->globalPosition().toPoint());
+    m_input.enter(event->globalPosition().toPoint());
 }
 
 void CoverWindow::keyPressEvent(QKeyEvent*)

@@ -18,6 +18,7 @@ namespace show {
 struct CoverInput {
     std::function<void()> click;
     std::function<void(QPoint global)> mouseMove; // the pointer, in global coordinates
+    std::function<void(QPoint global)> enter; // the pointer came over the cover (or it appeared under it)
     std::function<void()> keyDown;
 };
 

@@ -184,7 +184,15 @@ void SCRSV1::Form_Load()
     setGeometry(screen);
     if (!m_host.hosted())
         m_covers = coverOtherScreens(platform::colourFromSystem(m_stage.backColor),
-            { [this] { surfaceClick(); }, [this](QPoint global) { coverMouseMove(global); },
+            { [this] { surfaceClick(); },
+                [this](QPoint global) {
+                    m_pointerMoved = true;
+                    coverMouseMove(global);
+                },
+                [this](QPoint global) {
+                    if (appearanceCounts())
+                        coverMouseMove(global);
+                },
                 [this] { anyKeyDown(); } });
     if (!m_host.hosted() && platform::compositorPlacesWindows())
         platform::showFullScreenOn(*this, QGuiApplication::primaryScreen());
@@ -218,12 +226,15 @@ void SCRSV1::showMessage(const std::string& text)
         return;
     }
     const bool grabbed = isVisible();
-    if (grabbed)
+    // Where the box cannot take the keyboard itself, the show keeps it and
+    // passes it on to the box.
+    const bool handOver = grabbed && platform::messageBoxTakesKeyboard();
+    if (handOver)
         releaseKeyboard();
     // Before the show is on the screen the box stands on its own, centred on
     // the screen rather than on a window that still lies beyond its edge.
     platform::messageBox(grabbed ? this : nullptr, QString::fromStdString(text), true);
-    if (grabbed && isVisible())
+    if (handOver && isVisible())
         grabKeyboard();
 }
 
@@ -280,6 +291,7 @@ void SCRSV1::mousePressEvent(QMouseEvent* event)
 
 void SCRSV1::mouseMoveEvent(QMouseEvent* event)
 {
+    m_pointerMoved = true;
     surfaceMouseMove(event->position().toPoint());
 }
 
@@ -287,7 +299,16 @@ void SCRSV1::mouseMoveEvent(QMouseEvent* event)
 // that report counts as the first mouse move.
 void SCRSV1::enterEvent(QEnterEvent* event)
 {
-    surfaceMouseMove(event->position().toPoint());
+    if (appearanceCounts())
+        surfaceMouseMove(event->position().toPoint());
+}
+
+// Where the report of the window appearing under the pointer carries a
+// stale position, the pointer's first real movement is the first report;
+// once it has moved, the pointer coming over a window counts again.
+bool SCRSV1::appearanceCounts() const
+{
+    return m_host.pointerKnownOnAppearance() || m_pointerMoved;
 }
 
 void SCRSV1::keyPressEvent(QKeyEvent*)

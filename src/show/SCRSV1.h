@@ -72,6 +72,7 @@ private:
     void Timer2_Timer();
     void laneTick(const LaneParams& lane, int timer);
     void connectHandlers();
+    bool appearanceCounts() const;
 
     void showMessage(const std::string& text);
     Hit hitTest(QPoint pixel) const;
@@ -92,6 +93,7 @@ private:
     float m_firstX = 0;
     float m_firstY = 0;
     short m_seen = 0;
+    bool m_pointerMoved = false; // a motion report has come (the pointer's appearance aside)
 
     std::vector<std::unique_ptr<CoverWindow>> m_covers;
 };
