@@ -165,7 +165,10 @@ box_geometry() {
     if [ "$platform" = xcb ]; then
         w=$(as_user xdotool search --onlyvisible --name "^ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ\$" 2>/dev/null | head -1)
         [ -n "$w" ] || return 1
-        eval "$(as_user xdotool getwindowgeometry --shell "$w")"
+        # The box may go between the search and this question.
+        geometry=$(as_user xdotool getwindowgeometry --shell "$w" 2>/dev/null)
+        case "$geometry" in *WIDTH=*) ;; *) return 1 ;; esac
+        eval "$geometry"
         echo "$X $Y $WIDTH $HEIGHT"
     else
         line=$(sway_windows "ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ" | awk '$4 == 1' | head -1)
