@@ -8,7 +8,7 @@
 #   engine:   the standard library, the settings, the music-device interface
 #             and the engine's own "show/..." headers (those given after
 #             --engine);
-#   window:   anything but SDL, X11 and D-Bus, which only platform/ may use.
+#   window:   anything but SDL, FluidSynth, X11 and D-Bus, which only platform/ may use.
 # Prints one line per offending include and exits 1 if there is any.
 set -u
 
@@ -88,6 +88,7 @@ window_include() {
     local name=$1
     case $name in
         SDL* | SDL2/*) echo "SDL" ;;
+        fluidsynth*) echo "FluidSynth" ;;
         X11/* | xcb/* | X11*) echo "X11" ;;
         QDBus* | QtDBus/*) echo "D-Bus" ;;
         *) echo "" ;;

@@ -50,6 +50,7 @@ window: platform|window|#include "platform/MciDevice.h"|pass
 window: POSIX|window|#include <unistd.h>|pass
 window: SDL|window|#include <SDL.h>|fail
 window: SDL quoted|window|#include "SDL_mixer.h"|fail
+window: FluidSynth|window|#include <fluidsynth.h>|fail
 window: X11|window|#include <X11/Xlib.h>|fail
 window: xcb|window|#include <xcb/xcb.h>|fail
 window: D-Bus|window|#include <QDBusConnection>|fail
