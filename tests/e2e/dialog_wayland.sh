@@ -1,0 +1,126 @@
+#!/bin/bash
+# The settings dialog and the search window under a Wayland compositor (a
+# headless sway), as a native Wayland client or through Xwayland (second
+# argument: wayland or xcb). Both open where the compositor puts them; the
+# dialog's picture "追加 ..." opens the search window, which opens a folder,
+# selects two pictures and registers them with "登録"; the colour chooser
+# opens from "設定 ..." and its OK takes the colour; ＯＫ then writes the
+# settings file with the two pictures first and the new colour.
+#
+# The program runs in a private mount namespace with its current folder on
+# a RAM disk, so that the search window opens at a drive root this test owns.
+set -u
+program=$(realpath "$1")
+WLPOINTER=$(realpath "$2")
+artifacts=$3
+platform=$4
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+. "$here/wayland_lib.sh"
+have_sway || { echo "SKIP: sway, grim or wtype missing"; exit 77; }
+[ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run the compositor as a user of its own"; exit 77; }
+unshare -m true 2>/dev/null || { echo "SKIP: no private mount namespace"; exit 77; }
+trap '[ -n "${pid:-}" ] && kill $pid 2>/dev/null; stop_sway' EXIT
+
+start_sway
+[ "$platform" = xcb ] && use_xwayland
+write_settings "[Screen Option]" "opDate=2026/12/21" "opBackColor=0" "opBackColor2=0" "opSpeed=50" \
+    "opRandom=0" "opRmusic=0" "[Bmp Data]" "/old/X.BMP" "[Midi Wave Data]"
+settings="$XDG_CONFIG_HOME/tsukimi3/TSUKIMI3.001"
+chown -R "$E2E_UID" "$W_HOME"
+disk="$W_DIR/disk"
+mkdir -p "$disk"
+
+# In the namespace: a RAM disk at $disk holding pics/ with three pictures
+# and a text file; the program starts from $disk/pics/deeper as the user.
+session_command
+unshare -m /bin/bash -c '
+    disk=$1; uid=$2; shift 2
+    mount --make-rprivate / && mount -t tmpfs -o mode=0755 e2e-disk "$disk" || exit 90
+    mkdir -p "$disk/pics/deeper"
+    printf "BM" >"$disk/pics/a.bmp"; printf "BM" >"$disk/pics/B.BMP"; printf "BM" >"$disk/pics/c.bmp"
+    printf "x" >"$disk/pics/notes.txt"
+    chown -R "$uid" "$disk"
+    cd "$disk/pics/deeper" && exec "$@"' inner "$disk" "$E2E_UID" "${SESSION[@]}" \
+    env QT_QPA_PLATFORM="$platform" SDL_AUDIODRIVER=dummy "$program" /c >"$W_DIR/program.log" 2>&1 &
+pid=$!
+
+# window TITLE: the window's contents' left and top in the layout.
+window() {
+    line=$(wait_title "$1") || { cat "$W_DIR/program.log" >&2; fail "$platform: no window '$1'"; }
+    read -r _ _ _ _ x y _ _ _ <<<"$line"
+    echo "$x $y"
+}
+# click_in X0 Y0 X Y: a click at pixel X,Y of contents whose corner is X0,Y0.
+click_in() {
+    pointer_move $(($1 + $3)) $(($2 + $4))
+    pointer_click
+    sleep 0.3
+}
+
+# keys KEY...: to the focused window. Through Xwayland by the X server's own
+# test extension: each wtype call brings a keymap of its own, which the X
+# client may not have taken up by the time the key comes (a key that only
+# has to be a key, as for the show, is fine; a Down or a Return is not).
+keys() {
+    if [ "$platform" = xcb ]; then
+        as_user xdotool key --delay 50 "$@" || fail "xdotool key $*"
+    else
+        for k in "$@"; do
+            case "$k" in
+            shift+*) as_user wtype -M shift -k "${k#shift+}" -m shift || fail "wtype $k" ;;
+            *) key "$k" ;;
+            esac
+        done
+    fi
+}
+
+read -r dx dy <<<"$(window "Screen Saver の設定")"
+sleep 0.3
+shot $OUT1 "$artifacts/wayland_${platform}_dialog.png"
+# Command10 "追加 ..." in Frame1 (240,1440), at 7080,360, 1815 x 345.
+click_in $dx $dy $(((240 + 7080 + 1815 / 2) / 15)) $(((1440 + 360 + 345 / 2) / 15))
+read -r sx sy <<<"$(window "画像登録")"
+sleep 0.3
+shot $OUT1 "$artifacts/wayland_${platform}_search.png"
+# dirList in Picture1 (120,120) at 3480,1540: its first row is the drive's
+# root; Down highlights the one subfolder, pics; Return opens it.
+click_in $sx $sy $(((120 + 3480 + 300) / 15)) $(((120 + 1540 + 120) / 15))
+keys Down Return
+sleep 0.3
+# filList in Picture1 at 120,360: a click on its first row (a.bmp), then
+# Shift+Down adds B.BMP.
+click_in $sx $sy $(((120 + 120 + 600) / 15)) $(((120 + 360 + 120) / 15))
+keys shift+Down
+sleep 0.2
+# cmdSearch "登録" at 6480,480, 1575 x 495.
+click_in $sx $sy $(((6480 + 1575 / 2) / 15)) $(((480 + 495 / 2) / 15))
+for _ in $(seq 1 50); do
+    [ -z "$(sway_windows "画像登録")" ] && break
+    sleep 0.1
+done
+[ -n "$(sway_windows "画像登録")" ] && fail "$platform: 登録 left the search window open"
+# Command1 "設定 ..." in Frame3 (240,240) at 1560,240, 1215 x 345: the colour
+# chooser; Return takes its colour, the one it started from.
+click_in $dx $dy $(((240 + 1560 + 1215 / 2) / 15)) $(((240 + 240 + 345 / 2) / 15))
+window "色の設定" >/dev/null
+sleep 0.3
+shot $OUT1 "$artifacts/wayland_${platform}_colour.png"
+keys Return
+for _ in $(seq 1 50); do
+    [ -z "$(sway_windows "色の設定")" ] && break
+    sleep 0.1
+done
+[ -n "$(sway_windows "色の設定")" ] && fail "$platform: Return did not close the colour chooser"
+# Command2 "ＯＫ" at 7320,120, 1815 x 495.
+click_in $dx $dy $(((7320 + 1815 / 2) / 15)) $(((120 + 495 / 2) / 15))
+wait_exit $pid 5
+rc=$?
+pid=
+[ $rc -eq 0 ] || { cat "$W_DIR/program.log" >&2; fail "$platform: ＯＫ did not end the program (status $rc)"; }
+
+bmp=$(sed -n '/^\[Bmp Data\]\r$/,/^\[Midi Wave Data\]\r$/p' "$settings" | sed '1d;$d' | tr -d '\r')
+expected=$(printf '%s\n' "$disk/pics/a.bmp" "$disk/pics/B.BMP" "/old/X.BMP")
+[ "$bmp" = "$expected" ] || fail "$platform: pictures in the settings file: '$bmp', not '$expected'"
+grep -q $'^opBackColor=0\r$' "$settings" || fail "$platform: the colour chooser's OK changed the colour"
+echo "dialog and search window on Wayland ($platform): ok"
