@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -98,7 +99,8 @@ int main(int argc, char** argv)
     const int threadsBefore = threads();
     platform::MciDevice device;
     std::size_t next = 0;
-    std::vector<qint64> startedAt; // frames written when each play was sent
+    std::vector<qint64> startedAt;
+    std::vector<double> openMs; // how long each "open" took // frames written when each play was sent
     std::vector<int> threadsAt;
     std::vector<long> rssAt;
     bool over = false;
@@ -111,7 +113,10 @@ int main(int argc, char** argv)
         device.setDeviceType(chain[next] ? "Sequencer" : "WaveAudio");
         device.setFileName(chain[next] ? midi : wave);
         device.setWait(true);
+        QElapsedTimer openClock;
+        openClock.start();
         device.send("open");
+        openMs.push_back(static_cast<double>(openClock.nsecsElapsed()) / 1e6);
         if (device.error() != 0) {
             std::fprintf(stderr, "open: %s\n", qPrintable(device.errorMessage()));
             std::exit(1);
@@ -146,6 +151,8 @@ int main(int argc, char** argv)
             std::printf(" %.1f", g);
         std::printf(" ms (max %.1f)\n", *std::max_element(ms.begin(), ms.end()));
     }
+    std::printf("open: %.1f ms the first (audio and soundfont set up), then up to %.1f ms\n", openMs.front(),
+        *std::max_element(openMs.begin() + 1, openMs.end()));
     std::printf("threads: %d before the first piece; at each piece:", threadsBefore);
     for (int t : threadsAt)
         std::printf(" %d", t);
