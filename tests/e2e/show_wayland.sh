@@ -7,7 +7,9 @@
 # report made when the show appears counts as the first move; a real move
 # ends it, on either output. A click on a slide picture ends it. A message
 # box for a piece that cannot be played comes up above the running show, is
-# answered from the keyboard, and the show goes on.
+# answered from the keyboard, and the show goes on. A second start while it
+# runs ends at once. Started with the focus on the second output, the show
+# is still on the first and a key ends it.
 set -u
 program=$(realpath "$1")
 WLPOINTER=$(realpath "$2")
@@ -109,9 +111,21 @@ if [ -n "${other:-}" ]; then
     other=
 fi
 
-# 2. The appearance report, then a real move on the first output.
+# 2. A second start while the show runs ends at once with no window and
+# leaves the show as it was; then the appearance report, and a real move on
+# the first output.
 start_show
 xwayland_first_report
+windows_before=$(sway_windows | wc -l)
+for arg in /s /c; do
+    spawn_as_user second "$W_DIR/second.log" env QT_QPA_PLATFORM="$platform" SDL_AUDIODRIVER=dummy "$program" $arg
+    wait_exit "$second" 5
+    rc=$?
+    [ $rc -eq 0 ] || fail "$platform: a second start with $arg: status $rc, not an end at once"
+done
+[ "$(sway_windows | wc -l)" = "$windows_before" ] || fail "$platform: a second start opened a window"
+alive || fail "$platform: a second start ended the show"
+[ "$(output_pixel $OUT1 640 360)" = "$GREEN" ] || fail "$platform: a second start uncovered the first output"
 pointer_move 260 200
 pointer_move 200 260
 alive || fail "$platform: a move keeping X or Y ended the show"
@@ -204,4 +218,20 @@ alive || fail "$platform: the show ended with the message box"
 wait_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)) "$GREEN" || fail "$platform: the show is not back where the box was"
 key a
 ended_by "a key after the message box"
+# 6. Started while the second output has the focus (the pointer there): the
+# show is still on the first output, the cover on the second, and a key
+# ends it.
+pointer_move $((OUT1_W + 500)) 300
+spawn_as_user show "$log" env QT_QPA_PLATFORM="$platform" SDL_AUDIODRIVER=dummy "$program" /s
+wait_pixel $OUT1 1270 710 "$GREEN" && wait_pixel $OUT2 1014 758 "$GREEN" ||
+    fail "$platform: started from the second output, the show does not cover both outputs"
+shot $OUT1 "$artifacts/wayland_${platform}_from_second_1.png"
+# The stage, not a cover, is on the first output: its icons are there.
+[ "$(as_user grim -o $OUT1 -t ppm - | convert ppm:- -format %k info:)" -gt 1 ] ||
+    fail "$platform: started from the second output, the first output has no show on it"
+# (Its top 250 rows: through Xwayland the still pointer at y 300 shows.)
+[ "$(as_user grim -g "$OUT1_W,0 ${OUT2_W}x250" -t ppm - | convert ppm:- -format %k info:)" = 1 ] ||
+    fail "$platform: started from the second output, the second output shows more than a cover"
+key Shift_L
+ended_by "a key, started from the second output"
 echo "show on Wayland ($platform): ok"
