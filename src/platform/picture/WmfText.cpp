@@ -8,9 +8,10 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <QStringList>
+#include <cstdint>
 #include <fontconfig/fontconfig.h>
 #include <mutex>
-#include <optional>
+#include <vector>
 
 namespace platform::picture {
 
@@ -125,8 +126,10 @@ QStringList standInOrder(const QString& family, bool italic)
 // What the player learned of the installed fonts, for the process: the
 // family Qt draws for each face asked for, which family has which
 // character, and which family stands in for another at a character it
-// lacks. Qt's and fontconfig's calls are made outside the lock; two threads
-// that learn the same thing at once store the same answer.
+// lacks. The characters are those of the Basic Multilingual Plane, the only
+// ones that metafile strings decode to; others are looked up every time.
+// Qt's and fontconfig's calls are made outside the lock; two threads that
+// learn the same thing at once store the same answer.
 class InstalledFonts {
 public:
     static InstalledFonts& instance()
@@ -137,65 +140,95 @@ public:
 
     QString family(const QString& wanted)
     {
-        if (auto known = find(m_families, wanted))
-            return *known;
+        {
+            const std::lock_guard lock(m_mutex);
+            const auto it = m_families.constFind(wanted);
+            if (it != m_families.cend())
+                return *it;
+        }
         const QString installed = QFontInfo(unmerged(wanted)).family();
-        store(m_families, wanted, installed);
+        const std::lock_guard lock(m_mutex);
+        // Face names come from the files: a file of many made-up names must
+        // not grow the table without end.
+        if (m_families.size() >= kMaxFaces)
+            m_families.clear();
+        m_families.insert(wanted, installed);
         return installed;
     }
 
     bool has(const QString& family, char32_t c)
     {
-        const QString key = family + QChar(0) + QString::number(c);
-        if (auto known = find(m_has, key))
-            return *known;
-        const bool has = QFontMetricsF(unmerged(family)).inFontUcs4(c);
-        store(m_has, key, has);
+        if (c >= kPlane)
+            return lookUp(family, c);
+        {
+            const std::lock_guard lock(m_mutex);
+            const auto it = m_has.constFind(family);
+            if (it != m_has.cend() && (*it)[c] != kUnknown)
+                return (*it)[c] == kHas;
+        }
+        const bool has = lookUp(family, c);
+        const std::lock_guard lock(m_mutex);
+        auto it = m_has.find(family);
+        if (it == m_has.end())
+            it = m_has.insert(family, std::vector<std::uint8_t>(kPlane, kUnknown));
+        (*it)[c] = has ? kHas : kLacks;
         return has;
     }
 
     // The first stand-in for family that has c, or empty when none has it.
     QString standIn(const QString& family, bool italic, char32_t c)
     {
-        const QString key = family + QChar(0) + QChar(italic ? u'i' : u'r');
-        const QString charKey = key + QChar(0) + QString::number(c);
-        if (auto known = find(m_standIns, charKey))
-            return *known;
-        auto order = find(m_orders, key);
-        if (!order) {
-            order = standInOrder(family, italic);
-            store(m_orders, key, *order);
-        }
-        QString found;
-        for (const QString& candidate : *order)
-            if (has(candidate, c)) {
-                found = candidate;
-                break;
+        const QString key = family + QChar(italic ? u'/' : u'|');
+        StandIns standIns;
+        {
+            const std::lock_guard lock(m_mutex);
+            const auto it = m_standIns.constFind(key);
+            if (it != m_standIns.cend()) {
+                if (c < kPlane && it->chosen[c] != kNotChosen)
+                    return it->chosen[c] < 0 ? QString() : it->families[it->chosen[c]];
+                standIns.families = it->families;
             }
-        store(m_standIns, charKey, found);
-        return found;
+        }
+        const bool known = !standIns.families.isEmpty();
+        if (!known)
+            standIns.families = standInOrder(family, italic);
+        qsizetype found = -1;
+        for (qsizetype i = 0; i < standIns.families.size() && found < 0; ++i)
+            if (has(standIns.families[i], c))
+                found = i;
+        if (c < kPlane) {
+            const std::lock_guard lock(m_mutex);
+            auto it = m_standIns.find(key);
+            if (it == m_standIns.end()) {
+                standIns.chosen.assign(kPlane, kNotChosen);
+                it = m_standIns.insert(key, std::move(standIns));
+            }
+            it->chosen[c] = static_cast<std::int16_t>(found);
+            return found < 0 ? QString() : it->families[found];
+        }
+        return found < 0 ? QString() : standIns.families[found];
     }
 
 private:
-    template <typename Map, typename Key>
-    std::optional<typename Map::mapped_type> find(const Map& map, const Key& key)
+    static constexpr qsizetype kMaxFaces = 1024;
+    static constexpr char32_t kPlane = 0x10000;
+    static constexpr std::uint8_t kUnknown = 0, kLacks = 1, kHas = 2;
+    static constexpr std::int16_t kNotChosen = -2; // -1: no stand-in has it
+
+    static bool lookUp(const QString& family, char32_t c)
     {
-        const std::lock_guard lock(m_mutex);
-        const auto it = map.constFind(key);
-        return it == map.cend() ? std::nullopt : std::optional(*it);
+        return QFontMetricsF(unmerged(family)).inFontUcs4(c);
     }
-    template <typename Map, typename Key, typename Value>
-    void store(Map& map, const Key& key, const Value& value)
-    {
-        const std::lock_guard lock(m_mutex);
-        map.insert(key, value);
-    }
+
+    struct StandIns {
+        QStringList families; // in fontconfig's order
+        std::vector<std::int16_t> chosen; // by character: an index into families
+    };
 
     std::mutex m_mutex;
     QHash<QString, QString> m_families;
-    QHash<QString, bool> m_has;
-    QHash<QString, QStringList> m_orders;
-    QHash<QString, QString> m_standIns;
+    QHash<QString, std::vector<std::uint8_t>> m_has; // by installed family, then character
+    QHash<QString, StandIns> m_standIns; // by installed family and slant
 };
 
 } // namespace
