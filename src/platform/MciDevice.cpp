@@ -19,7 +19,7 @@ namespace platform {
 namespace {
 
 // Larger "MIDI files" are not read into memory: no real piece comes near.
-constexpr qint64 kMaxMidiBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxMidiBytes = qint64 { 64 } * 1024 * 1024;
 // A WAVE file is held whole while it is open; larger ones are refused.
 constexpr qint64 kMaxWaveBytes = qint64(1) << 30;
 

@@ -131,8 +131,9 @@ void MidiSynth::halt()
     // the last one for its next write: render past it, so that the next
     // piece does not begin with the sound of the one stopped. (A piece that
     // ended by itself leaves at most that rest, past its end.)
-    std::array<std::int16_t, 2 * 64> rest {};
-    fluid_synth_write_s16(m_synth, 64, rest.data(), 0, 2, rest.data(), 1, 2);
+    constexpr int kBlock = 64;
+    std::array<std::int16_t, std::size_t { 2 } * kBlock> rest {};
+    fluid_synth_write_s16(m_synth, kBlock, rest.data(), 0, 2, rest.data(), 1, 2);
 }
 
 std::uint64_t MidiSynth::playing() const

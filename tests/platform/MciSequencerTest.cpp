@@ -75,7 +75,7 @@ protected:
 
     QString write(const QString& name, const QByteArray& bytes)
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
@@ -149,7 +149,7 @@ TEST_F(MciSequencer, ChainedPiecesFollowWithinAFewBuffers)
     // Every piece played whole (half a second each), the three changes
     // within the bound below.
     EXPECT_GE(last - first, 2 * kFrames - kBuffer);
-    EXPECT_LT(last - first, 2 * kFrames + 3 * 6 * kBuffer);
+    EXPECT_LT(last - first, 2 * kFrames + kBuffer * 3 * 6);
     EXPECT_LT(longestGap(sound), 6 * kBuffer); // the test's event loop answers Done within a few
 }
 
