@@ -23,6 +23,7 @@ unshare -m true 2>/dev/null || { echo "SKIP: no private mount namespace"; exit 7
 trap '[ -n "${pid:-}" ] && kill $pid 2>/dev/null; stop_sway' EXIT
 
 start_sway
+program=$(user_readable "$program")
 [ "$platform" = xcb ] && use_xwayland
 write_settings "[Screen Option]" "opDate=2026/12/21" "opBackColor=0" "opBackColor2=0" "opSpeed=50" \
     "opRandom=0" "opRmusic=0" "[Bmp Data]" "/old/X.BMP" "[Midi Wave Data]"

@@ -24,6 +24,8 @@ have_sway || { echo "SKIP: sway, grim or wtype missing"; exit 77; }
 trap 'for p in ${show:-} ${other:-}; do kill $p 2>/dev/null; done; stop_sway' EXIT
 
 start_sway
+program=$(user_readable "$program")
+music=$(user_readable "$music")
 [ "$platform" = xcb ] && use_xwayland
 GREEN="0 255 0"
 log="$W_DIR/program.log"

@@ -13,6 +13,7 @@ have_sway && command -v swayidle >/dev/null || { echo "SKIP: sway, swayidle, gri
 trap '[ -n "${idle:-}" ] && kill $idle 2>/dev/null; stop_sway' EXIT
 
 start_sway
+program=$(user_readable "$program")
 GREEN="0 255 0"
 write_settings "[Screen Option]" "opBackColor=65280" "opBackColor2=0" "opSpeed=0" "opRmusic=0" "[Bmp Data]" \
     "[Midi Wave Data]"

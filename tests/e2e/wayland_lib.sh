@@ -28,6 +28,19 @@ ensure_user() {
     id -u "$E2E_USER" >/dev/null 2>&1 || fail "cannot create the user $E2E_USER"
 }
 
+# user_readable PATH: PATH when the test user can read it (a build folder
+# under a private home may be closed to it), else a copy the user owns in
+# the session folder; prints the path to use. Call after start_sway.
+user_readable() {
+    if setpriv --reuid="$E2E_UID" --regid="$E2E_GID" --clear-groups test -r "$1"; then
+        echo "$1"
+        return
+    fi
+    mkdir -p "$W_DIR/copies"
+    cp -r "$1" "$W_DIR/copies/" && chown -R "$E2E_UID:$E2E_GID" "$W_DIR/copies" || fail "cannot copy $1"
+    echo "$W_DIR/copies/$(basename "$1")"
+}
+
 # session_command: SESSION becomes the command prefix that runs a command
 # as the test user in the session's environment (the caller's otherwise).
 session_command() {
@@ -98,6 +111,7 @@ start_sway() {
         sleep 0.05
     done
     [ "$(output_pixel $OUT2 10 10)" = "$WALLPAPER" ] || fail "the outputs are not up (sway.log: $W_DIR/sway.log)"
+    WLPOINTER=$(user_readable "$WLPOINTER")
     start_pointer
     # A keyboard that stays for the whole session, as a real one would: each
     # wtype call adds a keyboard only while it types, and a seat without a
