@@ -21,11 +21,15 @@ QImage sized(const std::map<int, QImage>& art, int size)
 {
     if (const auto own = art.find(size); own != art.end())
         return own->second;
-    for (auto it = art.rbegin(); it != art.rend(); ++it) {
-        if (it->first < size && size % it->first == 0)
-            return it->second.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // The art in rising size: the last that divides the size is the largest.
+    const QImage* from = nullptr;
+    for (const auto& [artSize, image] : art) {
+        if (artSize < size && size % artSize == 0)
+            from = &image;
     }
-    return {};
+    if (!from)
+        return {};
+    return from->scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 } // namespace
