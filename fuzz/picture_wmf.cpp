@@ -44,5 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (std::int64_t { metafile->sizePixels().width() } * metafile->sizePixels().height() <= 256 * 256)
         (void)metafile->rendering().pixel(0, 0);
+    // Qt drops the font engines that no font uses any more on a timer of
+    // its event loop; the show has one, and so must a long run here.
+    QCoreApplication::processEvents();
     return 0;
 }
