@@ -142,12 +142,8 @@ picture::CachedPicture decodeFile(const QString& fileName, const std::optional<p
     }
 }
 
-} // namespace
-
-Picture loadPicture(const QString& fileName)
+picture::CachedPicture cachedOrDecoded(const QString& fileName)
 {
-    if (fileName.isEmpty())
-        return {};
     picture::PictureCache& cache = picture::PictureCache::shared();
     const std::optional<picture::FileStamp> stamp = picture::stampOf(fileName);
     std::optional<picture::CachedPicture> entry;
@@ -158,11 +154,32 @@ Picture loadPicture(const QString& fileName)
         if (stamp)
             cache.insert(fileName, *stamp, *entry);
     }
+    return *entry;
+}
+
+} // namespace
+
+void preloadPicture(const QString& fileName)
+{
+    if (!fileName.isEmpty())
+        cachedOrDecoded(fileName);
+}
+
+void setPictureCacheBudget(qsizetype bytes)
+{
+    picture::PictureCache::shared().setBudget(bytes);
+}
+
+Picture loadPicture(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return {};
+    const picture::CachedPicture entry = cachedOrDecoded(fileName);
     // A metafile damaged part way loads what comes before the damage; the
     // line says so all the same.
-    if (!entry->error.isEmpty())
-        complain(fileName, entry->error);
-    return entry->picture;
+    if (!entry.error.isEmpty())
+        complain(fileName, entry.error);
+    return entry.picture;
 }
 
 } // namespace platform

@@ -71,6 +71,15 @@ private:
 // comes from a small cache (see PictureCache.h) without a second decode.
 Picture loadPicture(const QString& fileName);
 
+// Decodes the picture file named fileName into the cache without giving it
+// to anyone, so that a later loadPicture() of the unchanged file costs no
+// decode: for a picture that will be needed soon. Writes nothing; the
+// failure of a file that does not load is told when it is loaded.
+void preloadPicture(const QString& fileName);
+
+// The memory that the cache of decoded pictures may hold, in bytes.
+void setPictureCacheBudget(qsizetype bytes);
+
 // Decodes a picture held in memory, as loadPicture does a file's content,
 // without the cache and without writing to standard error: on failure the
 // empty picture, and the reason in *error when error is given.

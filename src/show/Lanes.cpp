@@ -232,6 +232,17 @@ bool tick(Stage& stage, const LaneParams& lane, Env& env)
     return newPass;
 }
 
+std::string upcomingPicture(const Stage& stage)
+{
+    for (const LaneParams& lane : kLanes)
+        if (lane.randomOrder(stage.Label4))
+            return {};
+    long long k = cursorOf(stage) + 1;
+    if (k > static_cast<long long>(stage.List1.size()) - 1)
+        k = 0;
+    return Stage::entry(stage.List1, k);
+}
+
 namespace {
 constexpr LaneBox kAllBoxes[kLaneBoxCount] = { LaneBox::picdisplay, LaneBox::picdisplay2, LaneBox::pic1,
     LaneBox::pic2, LaneBox::pic3, LaneBox::pic4 };

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace show {
@@ -64,6 +65,11 @@ inline bool secondLaneTick(Stage& stage, Env& env)
 {
     return tick(stage, secondLane(), env);
 }
+
+// The picture file that the next new pass of either lane loads, where that
+// is known: in list order the entry after the cursor (wrapping to entry 0);
+// empty in random order (for either lane), and for an entry that is empty.
+std::string upcomingPicture(const Stage& stage);
 
 // The six boxes a tick can change, in the order of LaneBox.
 enum class LaneBox : std::uint8_t { picdisplay, picdisplay2, pic1, pic2, pic3, pic4 };

@@ -4,6 +4,7 @@
 #include "platform/Display.h"
 #include "platform/FileStore.h"
 #include "platform/MessageBox.h"
+#include "platform/Picture.h"
 #include "platform/Terminate.h"
 #include "settings/SettingsFile.h"
 #include "show/FirstFrame.h"
@@ -122,10 +123,21 @@ void SCRSV1::laneTick(const LaneParams& lane, int timer)
         else
             update(dirty);
     }
-    if (newPass)
+    if (newPass) {
         m_painter.dropUnusedPictures(m_stage);
+        preloadUpcoming();
+    }
     if (m_tickHook)
         m_tickHook(timer);
+}
+
+// The picture that the next pass will load is decoded as soon as this tick
+// has returned, so that the pass does not wait for it; the picture cache
+// keeps it, within a budget of one screen's worth of pixels.
+void SCRSV1::preloadUpcoming()
+{
+    QTimer::singleShot(
+        0, this, [this] { platform::preloadPicture(QString::fromStdString(upcomingPicture(m_stage))); });
 }
 
 void SCRSV1::Show()
@@ -145,6 +157,7 @@ void SCRSV1::Form_Load()
     const QRect screen = m_host.area();
     setGeometry(screen.x() + screen.width(), screen.y(), screen.width(), screen.height());
     m_painter.resetSurface(screen.size(), 0);
+    platform::setPictureCacheBudget(qsizetype { screen.width() } * screen.height() * 4);
     m_host.adopt(*this);
 
     // The settings file, with the show reader. A missing or unreadable file
@@ -176,6 +189,7 @@ void SCRSV1::Form_Load()
         setAttribute(Qt::WA_PaintOnScreen);
     }
     m_painter.dropUnusedPictures(m_stage);
+    preloadUpcoming();
 
     // Onto the screen, complete. Where the compositor places the windows
     // (it ignores positions), the show is full screen on the primary

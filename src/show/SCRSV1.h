@@ -75,6 +75,7 @@ private:
     bool appearanceCounts() const;
 
     void showMessage(const std::string& text);
+    void preloadUpcoming();
     Hit hitTest(QPoint pixel) const;
 
     platform::ShowHost m_host; // where the show is drawn

@@ -6,6 +6,7 @@
 #include "platform/CloseRequests.h"
 #include "platform/Display.h"
 #include "platform/InstanceLock.h"
+#include "platform/ProcessSetup.h"
 #include "platform/Terminate.h"
 #include "resources/Icons.h"
 #include "search/WinSeek.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
 
     // The argument text is the system's; Qt sees only the program name, so
     // that nothing on the command line is taken as a Qt option.
+    platform::prepareProcess();
     int qtArgc = 1;
     char* qtArgv[] = { argv[0], nullptr };
     QApplication app(qtArgc, qtArgv);

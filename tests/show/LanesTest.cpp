@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -237,6 +238,45 @@ TEST(LaneTick, ListOrderIsOneCursorForBothLanes)
         const Lane otherLane = pass.lane == Lane::First ? Lane::Second : Lane::First;
         EXPECT_FALSE(tickLane(s, otherLane, env));
         EXPECT_EQ(s.Label5, pass.cursor);
+    }
+}
+
+// The picture named as coming next is the one that the next new pass of
+// either lane loads; in random order (for either lane) none is named.
+TEST(LaneTick, UpcomingPictureIsWhatTheNextPassLoads)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> list;
+        const char* order;
+        const char* cursor;
+        const char* upcoming; // nullptr: none named
+    } rows[] = {
+        { "list order, the entry after the cursor", { "a.bmp", "b.bmp", "c.bmp" }, "0", "1", "c.bmp" },
+        { "list order wraps after the last entry", { "a.bmp", "b.bmp", "c.bmp" }, "0", "2", "a.bmp" },
+        { "one entry", { "a.bmp" }, "0", "0", "a.bmp" },
+        { "no order line counts as list order", { "a.bmp", "b.bmp" }, "", "0", "b.bmp" },
+        { "random order", { "a.bmp", "b.bmp" }, "1", "0", nullptr },
+        { "random for the first lane only", { "a.bmp", "b.bmp" }, " 1 ", "0", nullptr },
+        { "random for the second lane only", { "a.bmp", "b.bmp" }, "1.0", "0", nullptr },
+        { "an empty list", {}, "0", "-1", nullptr },
+    };
+    for (const auto& row : rows) {
+        for (const Lane lane : { Lane::First, Lane::Second }) {
+            SCOPED_TRACE(std::string(row.name) + ", " + laneName(lane));
+            ScriptedEnv env = laneEnv();
+            Stage s = laneStage();
+            s.List1 = row.list;
+            s.Label4 = row.order;
+            s.Label5 = row.cursor;
+            const std::string upcoming = show::upcomingPicture(s);
+            EXPECT_EQ(upcoming, row.upcoming ? row.upcoming : "");
+            if (!row.upcoming)
+                continue;
+            endPass(s, lane);
+            ASSERT_TRUE(tickLane(s, lane, env));
+            EXPECT_EQ(own(s, lane).picture.file, upcoming);
+        }
     }
 }
 

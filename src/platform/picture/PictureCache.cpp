@@ -58,6 +58,13 @@ void PictureCache::insert(const QString& path, const FileStamp& stamp, CachedPic
     m_used += cost;
 }
 
+void PictureCache::setBudget(qsizetype byteBudget)
+{
+    const std::lock_guard lock(m_mutex);
+    m_budget = byteBudget;
+    evictTo(m_budget, m_maxEntries);
+}
+
 void PictureCache::clear()
 {
     const std::lock_guard lock(m_mutex);

@@ -2,9 +2,9 @@
 
 // A small cache of decoded pictures, so that a file loaded again while it is
 // unchanged costs no second decode. Bounded by the memory the decoded
-// pictures hold and by the number of entries; the least recently used entry
-// goes first. Failures are kept too, with their reason, so a damaged file is
-// not decoded again on every pass of the show.
+// pictures hold (a few screens' worth of pixels) and by the number of
+// entries; the least recently used entry goes first. Failures are kept too, with their reason, so a damaged
+// file is not decoded again on every pass of the show.
 
 #include "platform/Picture.h"
 
@@ -37,7 +37,8 @@ struct CachedPicture {
 
 class PictureCache {
 public:
-    static constexpr qsizetype kDefaultBudget = qsizetype { 160 } << 20; // bytes of decoded pixels
+    // Bytes of decoded pixels: three 1920 x 1080 screens.
+    static constexpr qsizetype kDefaultBudget = qsizetype { 3 } * 1920 * 1080 * 4;
     static constexpr int kDefaultEntries = 64;
 
     explicit PictureCache(qsizetype byteBudget = kDefaultBudget, int maxEntries = kDefaultEntries);
@@ -46,6 +47,8 @@ public:
     // A picture larger than the whole budget is not kept.
     void insert(const QString& path, const FileStamp& stamp, CachedPicture entry);
     void clear();
+    // A new bound; entries beyond it go at once.
+    void setBudget(qsizetype byteBudget);
 
     // The one cache loadPicture uses.
     static PictureCache& shared();

@@ -152,3 +152,50 @@ TEST(PictureCache, DropsTheLeastRecentlyUsedBeyondItsBudget)
     EXPECT_FALSE(cache.find(QStringLiteral("c"), platform::picture::FileStamp { 1, 2, 3, 5 }));
     EXPECT_FALSE(cache.find(QStringLiteral("c"), stamp));
 }
+
+TEST(PictureLoader, PreloadedPictureWaitsInTheCacheSilently)
+{
+    application();
+    QTemporaryDir dir;
+    const QString good = write(dir, QStringLiteral("next.bmp"), solidBmp(G));
+    const QString bad = write(dir, QStringLiteral("next-bad.bmp"), QByteArray("BM and nothing"));
+    auto& cache = platform::picture::PictureCache::shared();
+    ASSERT_FALSE(cache.find(good, *platform::picture::stampOf(good)));
+    testing::internal::CaptureStderr();
+    platform::preloadPicture(good);
+    platform::preloadPicture(bad);
+    platform::preloadPicture(QString());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const auto waiting = cache.find(good, *platform::picture::stampOf(good));
+    ASSERT_TRUE(waiting);
+    const platform::Picture loaded = platform::loadPicture(good);
+    EXPECT_EQ(loaded.image().constBits(), waiting->picture.image().constBits()); // no second decode
+    // The file that does not load is told when it is loaded.
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(platform::loadPicture(bad).isEmpty());
+    EXPECT_EQ(complaintLines(testing::internal::GetCapturedStderr()), 1);
+}
+
+TEST(PictureCache, ANewBudgetDropsWhatNoLongerFits)
+{
+    application();
+    platform::picture::PictureCache cache(4 * 4096 + 1024, 8);
+    const platform::picture::FileStamp stamp { 1, 2, 3, 4 };
+    const auto picture = [] {
+        QImage image(32, 32, QImage::Format_RGB32); // 4 KB of pixels
+        image.fill(Qt::red);
+        return platform::picture::CachedPicture { platform::Picture(image), QString() };
+    };
+    for (const char* name : { "a", "b", "c" })
+        cache.insert(QString::fromLatin1(name), stamp, picture());
+    cache.setBudget(2 * 4096 + 1024); // room for the two most recent
+    EXPECT_FALSE(cache.find(QStringLiteral("a"), stamp));
+    EXPECT_TRUE(cache.find(QStringLiteral("b"), stamp));
+    EXPECT_TRUE(cache.find(QStringLiteral("c"), stamp));
+    cache.insert(QStringLiteral("d"), stamp, picture()); // b goes: c was found last
+    EXPECT_FALSE(cache.find(QStringLiteral("b"), stamp));
+    EXPECT_TRUE(cache.find(QStringLiteral("d"), stamp));
+    cache.setBudget(0);
+    EXPECT_FALSE(cache.find(QStringLiteral("c"), stamp));
+    EXPECT_FALSE(cache.find(QStringLiteral("d"), stamp));
+}
