@@ -31,7 +31,7 @@ const QString& bigBmp()
 {
     static QTemporaryDir dir;
     static const QString path = [] {
-        const qsizetype stride = kWidth * 3;
+        const qsizetype stride = qsizetype { kWidth } * 3;
         QByteArray file(54 + stride * kHeight, '\0');
         file[0] = 'B';
         file[1] = 'M';
@@ -44,12 +44,12 @@ const QString& bigBmp()
         file[28] = 24;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
-                char* px = file.data() + 54 + stride * y + 3 * x;
+                char* px = file.data() + 54 + stride * y + qsizetype { 3 } * x;
                 px[0] = static_cast<char>(x & 0xFF);
                 px[1] = static_cast<char>(y & 0xFF);
                 px[2] = static_cast<char>((x + y) & 0xFF);
             }
-        const QString name = dir.filePath(QStringLiteral("big.bmp"));
+        QString name = dir.filePath(QStringLiteral("big.bmp"));
         QFile out(name);
         if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size())
             std::abort();

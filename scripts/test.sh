@@ -1,6 +1,7 @@
 #!/bin/sh
 # Sets up, builds and runs every test: unit, widget and end-to-end (on a
-# private virtual X server), then the unit and widget tests again under
+# private virtual X server), then the lint (formatting and clang-tidy,
+# scripts/lint.sh), then the unit and widget tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of each
 # fuzz target.
 #   TSUKIMI3_JOBS   parallel jobs (default: the number of processors)
@@ -13,6 +14,8 @@ jobs=${TSUKIMI3_JOBS:-$(nproc)}
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSUKIMI3_WERROR=ON >/dev/null
 cmake --build "$root/build" -j "$jobs"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+# Formatting and clang-tidy, over the build's compile database.
+TSUKIMI3_JOBS=$jobs "$root/scripts/lint.sh" "$root/build"
 
 if [ "${TSUKIMI3_QUICK:-0}" != 1 ]; then
     cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTSUKIMI3_WERROR=ON \

@@ -164,7 +164,7 @@ QByteArray bmp24(const QImage& image)
     for (int y = rgb.height() - 1; y >= 0; --y) {
         const uchar* src = rgb.constScanLine(y);
         QByteArray row(stride, '\0');
-        for (int x = 0; x < rgb.width(); ++x) {
+        for (qsizetype x = 0; x < rgb.width(); ++x) {
             row[3 * x] = static_cast<char>(src[3 * x + 2]); // stored blue, green, red
             row[3 * x + 1] = static_cast<char>(src[3 * x + 1]);
             row[3 * x + 2] = static_cast<char>(src[3 * x]);

@@ -113,7 +113,7 @@ protected:
             auto* widget = static_cast<QWidget*>(target);
             if (widget->isWindow()) {
                 widget->setCursor(blankPointer());
-                m_blanked.push_back(widget);
+                m_blanked.emplace_back(widget);
             }
         }
         return false;

@@ -181,8 +181,7 @@ bool canReadVolume(const Volume& volume)
     if (!dir)
         return false;
     errno = 0;
-    readdir(dir);
-    const bool readable = errno == 0;
+    const bool readable = readdir(dir) != nullptr || errno == 0; // no entry at all is no error
     closedir(dir);
     return readable;
 }

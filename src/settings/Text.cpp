@@ -120,7 +120,7 @@ std::optional<std::int64_t> roundedInteger(std::string_view text, std::int64_t m
 
     // The digits of intDigits and fracDigits as one sequence; the decimal
     // point stands before position `point` of it.
-    const long long n = static_cast<long long>(intDigits.size() + fracDigits.size());
+    const long long n = static_cast<long long>(intDigits.size()) + static_cast<long long>(fracDigits.size());
     const auto digit = [&](long long k) -> int {
         if (k < 0 || k >= n)
             return 0;

@@ -74,7 +74,7 @@ protected:
     // A w x h bitmap of one colour, in the test's folder; returns its path.
     QString picture(const QString& name, int w, int h, QColor colour = Qt::red) const
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         QDir().mkpath(QFileInfo(path).path());
         QImage image(w, h, QImage::Format_RGB32);
         image.fill(colour);
@@ -105,7 +105,7 @@ inline void clickEntry(QListWidget& list, int row, Qt::KeyboardModifiers modifie
 }
 
 // Runs answer on the next modal dialog once it is up; the caller then opens it.
-inline void whenModal(std::function<void(QWidget&)> answer)
+inline void whenModal(const std::function<void(QWidget&)>& answer)
 {
     auto* poll = new QTimer;
     poll->setInterval(10);

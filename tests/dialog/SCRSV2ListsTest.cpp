@@ -18,6 +18,7 @@ using dialogtest::whenModal;
 std::vector<QString> entries(const QListWidget& list)
 {
     std::vector<QString> out;
+    out.reserve(static_cast<std::size_t>(list.count()));
     for (int i = 0; i < list.count(); ++i)
         out.push_back(list.item(i)->text());
     return out;

@@ -13,7 +13,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
-
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -52,8 +53,7 @@ public:
     {
         if (!decodes)
             return {};
-        const std::int64_t ms
-            = kind == Kind::Midi ? static_cast<std::int64_t>(midiSeconds * 1000 + 0.5) : waveMs(bytes);
+        const std::int64_t ms = kind == Kind::Midi ? std::llround(midiSeconds * 1000) : waveMs(bytes);
         if (ms < 0)
             return {};
         m_pieces[++m_lastPiece] = ms;

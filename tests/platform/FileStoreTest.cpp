@@ -261,7 +261,7 @@ public:
     void set(const char* name, const char* value)
     {
         const char* old = std::getenv(name);
-        m_saved.push_back({ name, old ? std::optional<std::string>(old) : std::nullopt });
+        m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         if (value)
             ::setenv(name, value, 1);
         else

@@ -36,6 +36,7 @@ protected:
     static std::vector<std::string> namesOf(const std::vector<platform::FolderEntry>& entries)
     {
         std::vector<std::string> names;
+        names.reserve(entries.size());
         for (const auto& e : entries)
             names.push_back(e.name);
         return names;

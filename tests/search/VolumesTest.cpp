@@ -37,6 +37,7 @@ const char* const kMountInfo = R"(22 28 0:21 / /proc rw,relatime - proc proc rw
 std::vector<std::string> mountPoints(const std::vector<platform::Volume>& volumes)
 {
     std::vector<std::string> out;
+    out.reserve(volumes.size());
     for (const auto& v : volumes)
         out.push_back(v.mountPoint);
     return out;

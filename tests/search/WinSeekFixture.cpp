@@ -72,6 +72,7 @@ void writeFile(const std::string& path, const std::string& bytes)
 std::vector<QString> textsOf(const QListWidget& list)
 {
     std::vector<QString> texts;
+    texts.reserve(static_cast<std::size_t>(list.count()));
     for (int i = 0; i < list.count(); ++i)
         texts.push_back(list.item(i)->text());
     return texts;

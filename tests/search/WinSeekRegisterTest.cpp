@@ -102,8 +102,9 @@ TEST_F(WinSeekTest, OddNamesRegisterAsTheirExactPath)
     const std::string folder = root + "/<b>b 月";
     fs::create_directories(folder);
     const std::vector<std::string> names { " lead and trail .bmp", "<i>x.bmp", "bad\xff.bmp" };
+    const std::string prefix = folder + "/";
     for (const auto& n : names)
-        writeFile(folder + "/" + n, "x");
+        writeFile(prefix + n, "x");
     search::WinSeek& w = open(true);
     openFolder(folder);
     ASSERT_EQ(w.filList.count(), 3);

@@ -74,6 +74,7 @@ std::vector<std::string> pictureList(SeededEnv& env, std::mt19937_64& rng)
     const double sw = env.SW(), sh = env.SH();
     auto between = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
     std::vector<int> kinds;
+    kinds.reserve(kKinds);
     for (int kind = 0; kind < kKinds; ++kind)
         kinds.push_back(kind);
     for (int extra = std::uniform_int_distribution<int>(0, 6)(rng); extra > 0; --extra)
@@ -84,7 +85,7 @@ std::vector<std::string> pictureList(SeededEnv& env, std::mt19937_64& rng)
         SizeTwips size;
         switch (kinds[i]) {
         case 0:
-            list.push_back(""); // the empty name
+            list.emplace_back(); // the empty name
             continue;
         case 1:
             list.push_back("missing" + std::to_string(i) + ".bmp"); // does not load

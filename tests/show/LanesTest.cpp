@@ -61,7 +61,7 @@ Box picture(double L, double T, double W, double H, const char* file)
 {
     return { L, T, W, H, PictureRef::fromFile(file), 0x00336699 };
 }
-Box icon(double L, double T, PictureRef p)
+Box icon(double L, double T, const PictureRef& p)
 {
     return { L, T, 480, 480, p, 0x00336699 };
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -228,7 +229,7 @@ void decodeRgb24(int width, const std::uint8_t* row, QRgb* out)
 void decodeMasked(const DibLayout& layout, const Channel (&ch)[4], const std::uint8_t* row, QRgb* out)
 {
     const bool wide = layout.bitCount == 32;
-    for (int x = 0; x < layout.width; ++x) {
+    for (std::ptrdiff_t x = 0; x < layout.width; ++x) {
         const std::uint32_t px = wide
             ? (std::uint32_t { row[4 * x] } | (std::uint32_t { row[4 * x + 1] } << 8)
                 | (std::uint32_t { row[4 * x + 2] } << 16) | (std::uint32_t { row[4 * x + 3] } << 24))
@@ -266,7 +267,7 @@ DecodeResult decodeUncompressed(const DibLayout& layout, ByteView bits)
             } else if (layout.bitCount == 24) {
                 decodeRgb24(layout.width, row, out);
             } else if (plain32) {
-                for (int x = 0; x < layout.width; ++x)
+                for (std::ptrdiff_t x = 0; x < layout.width; ++x)
                     out[x] = 0xFF000000u
                         | (std::uint32_t { row[4 * x] } | (std::uint32_t { row[4 * x + 1] } << 8)
                             | (std::uint32_t { row[4 * x + 2] } << 16));

@@ -39,10 +39,8 @@ void Playback::patBlt(const QRectF& dest, std::uint32_t rop)
     QBrush brush = m_state.brush.null ? QBrush(Qt::NoBrush) : m_state.brush.brush;
     if (rop == 0x00000042)
         brush = QBrush(Qt::black); // BLACKNESS
-    else if (rop == 0x00FF0062)
-        brush = QBrush(Qt::white); // WHITENESS
-    else if (rop == 0x00550009)
-        brush = QBrush(Qt::white); // DSTINVERT, through the NOT raster operation
+    else if (rop == 0x00FF0062 || rop == 0x00550009)
+        brush = QBrush(Qt::white); // WHITENESS; DSTINVERT, through the NOT raster operation
     m_painter.setCompositionMode(ropMode(rop));
     m_painter.fillRect(dest.normalized(), brush);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

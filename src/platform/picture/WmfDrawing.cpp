@@ -250,7 +250,7 @@ QFont Playback::qtFont(double& pixelHeight) const
 }
 
 void Playback::text(
-    QPointF at, QByteArray bytes, const std::vector<int>& dx, std::uint16_t options, const QRectF& box)
+    QPointF at, const QByteArray& bytes, const std::vector<int>& dx, std::uint16_t options, const QRectF& box)
 {
     State& s = m_state;
     const bool updateCp = s.textAlign & 1;
@@ -287,7 +287,7 @@ void Playback::text(
         for (const WmfTextRun& run : wmfTextRuns(text, font.family(), font.italic())) {
             QFont runFont = fontOf(run);
             const double runAdvance = QFontMetricsF(runFont).horizontalAdvance(run.text);
-            pieces.push_back({ run.text, x + advance, std::move(runFont) });
+            pieces.push_back({ run.text, x + advance, runFont });
             advance += runAdvance;
         }
         return advance;

@@ -144,8 +144,8 @@ private:
     void drawPath(const QPainterPath& path, bool fill, bool stroke);
     void arcShape(std::uint16_t function, ByteView p);
     void polyPolygon(ByteView p);
-    void text(
-        QPointF at, QByteArray bytes, const std::vector<int>& dx, std::uint16_t options, const QRectF& box);
+    void text(QPointF at, const QByteArray& bytes, const std::vector<int>& dx, std::uint16_t options,
+        const QRectF& box);
     void drawDib(ByteView dib, const QRectF& dest, QRectF source, std::uint32_t rop);
     void patBlt(const QRectF& dest, std::uint32_t rop);
     void note(const QPointF& logical);

@@ -146,7 +146,7 @@ public:
             if (it != m_families.cend())
                 return *it;
         }
-        const QString installed = QFontInfo(unmerged(wanted)).family();
+        QString installed = QFontInfo(unmerged(wanted)).family();
         const std::lock_guard lock(m_mutex);
         // Face names come from the files: a file of many made-up names must
         // not grow the table without end.

@@ -133,7 +133,7 @@ TEST(BmpDecoder, RunLengthEscapesLeaveUntouchedPixelsTransparent)
     const QByteArray head = infoHeader(4, 3, 8, 1, 2) + quads({ R, G });
     const platform::Picture rle8 = decode(bmpFile(head + rle.data(), head.size()));
     ASSERT_FALSE(rle8.isEmpty());
-    const QImage image = rle8.image();
+    const QImage& image = rle8.image();
     EXPECT_EQ(argbRows(image),
         argbRows(QImage(reinterpret_cast<const uchar*>(
                             std::array<QRgb, 12> { R, G, R, T, T, T, T, G, R, R, T, T }.data()),
@@ -144,7 +144,7 @@ TEST(BmpDecoder, RunLengthEscapesLeaveUntouchedPixelsTransparent)
     const platform::Picture rle4
         = decode(bmpFile(head4 + Bytes().bytes({ 4, 0x01, 0, 1 }).data(), head4.size()));
     ASSERT_FALSE(rle4.isEmpty());
-    const QImage image4 = rle4.image();
+    const QImage& image4 = rle4.image();
     EXPECT_EQ(QList<QRgb>({ image4.pixel(0, 0), image4.pixel(1, 0), image4.pixel(2, 0), image4.pixel(3, 0) }),
         QList<QRgb>({ R, G, R, G }));
 }

@@ -53,7 +53,7 @@ platform::Picture decode(const QByteArray& bytes)
 {
     application();
     QString error;
-    const platform::Picture picture = platform::loadPictureFromBytes(bytes, &error);
+    platform::Picture picture = platform::loadPictureFromBytes(bytes, &error);
     EXPECT_FALSE(picture.isEmpty()) << error.toStdString();
     return picture;
 }

@@ -21,12 +21,12 @@ constexpr QRgb R = 0xFFFF0000, G = 0xFF00FF00;
 QByteArray solidBmp(QRgb colour, int width = 2)
 {
     const QByteArray head = infoHeader(width, 1, 8, 0, 1) + quads({ colour });
-    return bmpFile(head + QByteArray(4 * ((width + 3) / 4), '\0'), head.size());
+    return bmpFile(head + QByteArray(qsizetype { 4 } * ((width + 3) / 4), '\0'), head.size());
 }
 
 QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
