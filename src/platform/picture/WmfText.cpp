@@ -201,7 +201,7 @@ public:
             auto it = m_standIns.find(key);
             if (it == m_standIns.end()) {
                 standIns.chosen.assign(kPlane, kNotChosen);
-                it = m_standIns.insert(key, std::move(standIns));
+                it = m_standIns.emplace(key, std::move(standIns));
             }
             it->chosen[c] = static_cast<std::int16_t>(found);
             return found < 0 ? QString() : it->families[found];
