@@ -188,8 +188,6 @@ void SCRSV1::Form_Load()
         m_painter.drawOnServer(std::move(server));
         setAttribute(Qt::WA_PaintOnScreen);
     }
-    m_painter.dropUnusedPictures(m_stage);
-    preloadUpcoming();
 
     // Onto the screen, complete. Where the compositor places the windows
     // (it ignores positions), the show is full screen on the primary

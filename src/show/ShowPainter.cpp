@@ -78,9 +78,9 @@ void ShowPainter::dropUnusedPictures(const Stage& stage)
 {
     const Box* boxes[]
         = { &stage.picdisplay, &stage.picdisplay2, &stage.pic1, &stage.pic2, &stage.pic3, &stage.pic4 };
-    for (const Box* b : boxes)
-        composed(*b);
-    m_pictures.clear();
+    std::erase_if(m_pictures, [&](const auto& entry) {
+        return entry.first != stage.picdisplay.picture.file && entry.first != stage.picdisplay2.picture.file;
+    });
     std::erase_if(m_composed, [&](const Composed& c) {
         const bool used = std::any_of(std::begin(boxes), std::end(boxes),
             [&](const Box* b) { return shows(*b, c.picture, c.backColor); });
@@ -114,6 +114,9 @@ ShowPainter::Composed& ShowPainter::composed(const Box& box)
             && c.size.height() >= needed.height())
             return c;
     QImage image = composeBox(box);
+    // The box's image stands for its picture from now on.
+    if (box.picture.source == PictureRef::Source::File)
+        m_pictures.erase(box.picture.file);
     const QSize size = image.size();
     m_composed.push_back({ box.picture, box.backColor, std::move(image), size, 0 });
     Composed& c = m_composed.back();

@@ -47,10 +47,11 @@ public:
     // The picture a box shows; a file is loaded on its first use and held
     // until dropUnusedPictures() lets go of it.
     const platform::Picture& pictureOf(const PictureRef& ref);
-    // Composes every box as it looks now (and hands it to the server where
-    // the server holds the boxes), then lets go of every loaded file and of
-    // every composed box that no box shows. The picture loader's own cache
-    // spares a second decode of a picture that comes round again.
+    // Lets go of every loaded file that neither slide box shows and of every
+    // composed box that no box shows. A loaded file is held only until its
+    // box is first composed (when it is first painted); the picture
+    // loader's own cache spares a second decode of a picture that comes
+    // round again.
     void dropUnusedPictures(const Stage& stage);
 
     // The box as it looks: its background colour, with its picture at the

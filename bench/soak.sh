@@ -1,0 +1,59 @@
+#!/bin/bash
+# The show over a long run with a large collection and music: every INTERVAL
+# seconds (60) the program's resident memory, open files and threads, for
+# MINUTES minutes (30), on a 1920 x 1080 Xvfb; at the end the growth of the
+# resident memory since the first minute. The collection is PICTURES (1500)
+# bitmaps in random order: 30 distinct pictures of 320 x 240 to 1024 x 768,
+# each under many names (hard links: every name is decoded and cached on its
+# own, as a distinct file would be); the music is the demo's pieces (a WAVE
+# and a MIDI file) in random order on SDL's dummy output.
+#   bench/soak.sh [build dir]
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+minutes=${MINUTES:-30}
+interval=${INTERVAL:-60}
+count=${PICTURES:-1500}
+program="$build/TSUKIMI3.SCR"
+music="$build/demo/music"
+[ -x "$program" ] && [ -d "$music" ] || { echo "build first: $program, $music" >&2; exit 2; }
+. "$root/tests/e2e/lib.sh"
+trap 'stop_xvfb; rm -rf "${E2E_HOME:-/nonexistent}"' EXIT
+
+SCREEN_SIZE=1920x1080
+start_xvfb "$SCREEN_SIZE"
+private_home
+mkdir -p "$HOME/pictures"
+sizes=(320x240 640x480 800x600 1024x768 1000x700 512x384)
+for i in $(seq 0 29); do
+    convert -size "${sizes[$((i % 6))]}" plasma:fractal -seed "$i" -type TrueColor "BMP3:$HOME/pictures/base$i.bmp"
+done
+pictures=()
+for i in $(seq 0 $((count - 1))); do
+    ln "$HOME/pictures/base$((i % 30)).bmp" "$HOME/pictures/p$i.bmp"
+    pictures+=("$HOME/pictures/p$i.bmp")
+done
+write_settings "[Screen Option]" "opBackColor=8388608" "opBackColor2=1" "opSpeed=50" "opRandom=1" \
+    "opRmusic=2" "[Bmp Data]" "${pictures[@]}" "[Midi Wave Data]" "$music"/*
+export SDL_AUDIODRIVER=dummy
+
+"$program" /s 2>"$E2E_HOME/show.err" &
+pid=$!
+wait_window $pid >/dev/null || { echo "no window" >&2; exit 1; }
+start=$(date +%s)
+printf '%8s %10s %10s %6s %8s\n' "minute" "RSS kB" "peak kB" "files" "threads"
+first=""
+for step in $(seq 0 $((minutes * 60 / interval))); do
+    [ "$step" -eq 0 ] || sleep $((start + step * interval - $(date +%s)))
+    kill -0 $pid 2>/dev/null || { echo "the show ended early" >&2; cat "$E2E_HOME/show.err" >&2; exit 1; }
+    rss=$(awk '/VmRSS/ {print $2}' /proc/$pid/status)
+    hwm=$(awk '/VmHWM/ {print $2}' /proc/$pid/status)
+    threads=$(awk '/Threads/ {print $2}' /proc/$pid/status)
+    files=$(ls /proc/$pid/fd | wc -l)
+    printf '%8s %10s %10s %6s %8s\n' "$(awk -v s="$step" -v i="$interval" 'BEGIN {printf "%.1f", s * i / 60}')" \
+        "$rss" "$hwm" "$files" "$threads"
+    [ "$step" -ne $((60 / interval)) ] || first=$rss
+done
+kill -TERM $pid
+wait $pid || true
+[ -z "$first" ] || echo "growth of the resident memory after the first minute: $((rss - first)) kB"
