@@ -18,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 namespace {
 
@@ -265,6 +266,17 @@ int threads()
     return static_cast<int>(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
+// A joined thread can still be listed for a moment: the kernel wakes the
+// joiner before it has taken the thread off the list. Such a thread is gone
+// once the others have had the processor for a while; a thread left running
+// stays.
+int threadsOnceTheJoinedHaveGone(int expected)
+{
+    for (int turn = 0; turn < 100000 && threads() != expected; ++turn)
+        sched_yield();
+    return threads();
+}
+
 } // namespace
 
 // When the application object goes, the audio output shuts down: no thread
@@ -278,7 +290,7 @@ int main(int argc, char** argv)
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }
-    if (threads() != before) {
+    if (threadsOnceTheJoinedHaveGone(before) != before) {
         std::fprintf(stderr, "%d threads left after the application ended, %d before\n", threads(), before);
         return 1;
     }
