@@ -38,8 +38,8 @@ seeds_of() {
 
 # stage TARGET: gathers the target's seeds in one folder of the build.
 stage() {
-    spec=$(seeds_of "$1")
-    folder=${spec%% *}
+    entry=$(seeds_of "$1")
+    folder=${entry%% *}
     dest="$out/seeds/$1"
     [ -n "$folder" ] && [ -d "$root/fuzz/seeds/$folder" ] || {
         echo "fuzz-short: no seed folder fuzz/seeds/$folder for $1" >&2
@@ -48,7 +48,7 @@ stage() {
     mkdir -p "$dest"
     cp "$root/fuzz/seeds/$folder"/* "$dest/"
     [ -d "$shared" ] || return 0
-    for ext in ${spec#"$folder"}; do
+    for ext in ${entry#"$folder"}; do
         # Any letter case; a shared file is named after its group too, so
         # that a good and a bad file of one name both stay.
         find "$shared" -type f -iname "*.$ext" | while IFS= read -r file; do

@@ -17,8 +17,7 @@ platform=$4
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 . "$here/wayland_lib.sh"
-have_sway || { echo "SKIP: sway, grim or wtype missing"; exit 77; }
-[ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run the compositor as a user of its own"; exit 77; }
+require_sway
 unshare -m true 2>/dev/null || { echo "SKIP: no private mount namespace"; exit 77; }
 trap '[ -n "${pid:-}" ] && kill $pid 2>/dev/null; stop_sway' EXIT
 

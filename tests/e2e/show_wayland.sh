@@ -19,8 +19,7 @@ platform=$5
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 . "$here/wayland_lib.sh"
-have_sway || { echo "SKIP: sway, grim or wtype missing"; exit 77; }
-[ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run the compositor as a user of its own"; exit 77; }
+require_sway
 trap 'for p in ${show:-} ${other:-}; do kill $p 2>/dev/null; done; stop_sway' EXIT
 
 start_sway

@@ -8,8 +8,7 @@ WLPOINTER=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 . "$here/wayland_lib.sh"
-have_sway && command -v swayidle >/dev/null || { echo "SKIP: sway, swayidle, grim or wtype missing"; exit 77; }
-[ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run the compositor as a user of its own"; exit 77; }
+require_sway swayidle
 trap '[ -n "${idle:-}" ] && kill $idle 2>/dev/null; stop_sway' EXIT
 
 start_sway

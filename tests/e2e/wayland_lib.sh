@@ -21,6 +21,17 @@ have_sway() {
     done
 }
 
+# require_sway [TOOL...]: ends the test as skipped (77) unless everything the
+# Wayland tests need, and the tools named, are installed, and the test runs
+# as root, which it needs to run the compositor as a user of its own.
+require_sway() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+    done
+    have_sway || { echo "SKIP: sway, grim or wtype missing"; exit 77; }
+    [ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run the compositor as a user of its own"; exit 77; }
+}
+
 # ensure_user: the unprivileged user that runs the compositor and its clients.
 ensure_user() {
     id -u "$E2E_USER" >/dev/null 2>&1 && return 0
