@@ -11,7 +11,7 @@
 # a RAM disk, so that the search window opens at a drive root this test owns.
 set -u
 program=$(realpath "$1")
-WLPOINTER=$(realpath "$2")
+WLINPUT=$(realpath "$2")
 artifacts=$3
 platform=$4
 here=$(cd "$(dirname "$0")" && pwd)
@@ -58,22 +58,6 @@ click_in() {
     sleep 0.3
 }
 
-# keys KEY...: to the focused window. Through Xwayland by the X server's own
-# test extension: each wtype call brings a keymap of its own, which the X
-# client may not have taken up by the time the key comes (a key that only
-# has to be a key, as for the show, is fine; a Down or a Return is not).
-keys() {
-    if [ "$platform" = xcb ]; then
-        as_user xdotool key --delay 50 "$@" || fail "xdotool key $*"
-    else
-        for k in "$@"; do
-            case "$k" in
-            shift+*) as_user wtype -M shift -k "${k#shift+}" -m shift || fail "wtype $k" ;;
-            *) key "$k" ;;
-            esac
-        done
-    fi
-}
 
 read -r dx dy <<<"$(window "Screen Saver の設定")"
 sleep 0.3
@@ -86,12 +70,12 @@ shot $OUT1 "$artifacts/wayland_${platform}_search.png"
 # dirList in Picture1 (120,120) at 3480,1540: its first row is the drive's
 # root; Down highlights the one subfolder, pics; Return opens it.
 click_in $sx $sy $(((120 + 3480 + 300) / 15)) $(((120 + 1540 + 120) / 15))
-keys Down Return
+key Down Return
 sleep 0.3
 # filList in Picture1 at 120,360: a click on its first row (a.bmp), then
 # Shift+Down adds B.BMP.
 click_in $sx $sy $(((120 + 120 + 600) / 15)) $(((120 + 360 + 120) / 15))
-keys shift+Down
+key shift+Down
 sleep 0.2
 # cmdSearch "登録" at 6480,480, 1575 x 495.
 click_in $sx $sy $(((6480 + 1575 / 2) / 15)) $(((480 + 495 / 2) / 15))
@@ -106,7 +90,7 @@ click_in $dx $dy $(((240 + 1560 + 1215 / 2) / 15)) $(((240 + 240 + 345 / 2) / 15
 window "色の設定" >/dev/null
 sleep 0.3
 shot $OUT1 "$artifacts/wayland_${platform}_colour.png"
-keys Return
+key Return
 for _ in $(seq 1 50); do
     [ -z "$(sway_windows "色の設定")" ] && break
     sleep 0.1

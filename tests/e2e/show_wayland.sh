@@ -12,7 +12,7 @@
 # is still on the first and a key ends it.
 set -u
 program=$(realpath "$1")
-WLPOINTER=$(realpath "$2")
+WLINPUT=$(realpath "$2")
 music=$3
 artifacts=$4
 platform=$5

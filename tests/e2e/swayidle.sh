@@ -4,7 +4,7 @@
 # seconds (not before), covers both outputs, and the next key ends it.
 set -u
 program=$(realpath "$1")
-WLPOINTER=$(realpath "$2")
+WLINPUT=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 . "$here/wayland_lib.sh"

@@ -1,10 +1,10 @@
 # Shared by the end-to-end scripts on Wayland: a private headless sway with
 # two outputs, run by an unprivileged user (sway refuses root), with its own
 # runtime folder, home and configuration; screenshots with grim, keys with
-# wtype, the pointer through our own virtual-pointer client.
+# the pointer and the keyboard through our own input client (wlinput).
 #
 # Needs lib.sh (fail, write_settings) sourced first. The caller sets
-# WLPOINTER to the pointer client and calls stop_sway on exit.
+# WLINPUT to the input client and calls stop_sway on exit.
 
 E2E_USER=tsukimi3-e2e
 # The two outputs, side by side: the first at 0,0, the second right of it.
@@ -16,7 +16,7 @@ WALLPAPER="32 64 96"
 
 # have_sway: true when everything the Wayland tests need is installed.
 have_sway() {
-    for tool in sway swaymsg swaybg grim wtype setpriv convert; do
+    for tool in sway swaymsg swaybg grim setpriv convert; do
         command -v "$tool" >/dev/null || return 1
     done
 }
@@ -28,7 +28,7 @@ require_sway() {
     for tool in "$@"; do
         command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
     done
-    have_sway || { echo "SKIP: sway, grim or wtype missing"; exit 77; }
+    have_sway || { echo "SKIP: sway or grim missing"; exit 77; }
     [ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run the compositor as a user of its own"; exit 77; }
 }
 
@@ -122,16 +122,8 @@ start_sway() {
         sleep 0.05
     done
     [ "$(output_pixel $OUT2 10 10)" = "$WALLPAPER" ] || fail "the outputs are not up (sway.log: $W_DIR/sway.log)"
-    WLPOINTER=$(user_readable "$WLPOINTER")
-    start_pointer
-    # A keyboard that stays for the whole session, as a real one would: each
-    # wtype call adds a keyboard only while it types, and a seat without a
-    # keyboard between calls would have its clients drop theirs.
-    spawn_as_user KEYBOARD_PID "$W_DIR/keyboard.log" wtype -s 86400000
-    for _ in $(seq 1 100); do
-        as_user swaymsg -t get_inputs 2>/dev/null | grep -q '"type": "keyboard"' && break
-        sleep 0.05
-    done
+    WLINPUT=$(user_readable "$WLINPUT")
+    start_input
 }
 
 # use_xwayland: the session's clients go to Xwayland (sway starts it on
@@ -141,37 +133,37 @@ use_xwayland() {
     [ -n "$W_X11" ] || fail "sway has no Xwayland display"
 }
 
-# start_pointer: the virtual pointer, fed through a FIFO; pointer_do sends
-# one command and waits for its answer.
-start_pointer() {
-    mkfifo "$W_DIR/pointer.in" "$W_DIR/pointer.out"
-    chown "$E2E_UID:$E2E_GID" "$W_DIR/pointer.in" "$W_DIR/pointer.out"
+# start_input: the virtual pointer and keyboard, there for the whole
+# session as real ones would be, fed through a FIFO; input_do sends one
+# command and waits for its answer.
+start_input() {
+    mkfifo "$W_DIR/input.in" "$W_DIR/input.out"
+    chown "$E2E_UID:$E2E_GID" "$W_DIR/input.in" "$W_DIR/input.out"
     session_command
-    "${SESSION[@]}" "$WLPOINTER" <"$W_DIR/pointer.in" >"$W_DIR/pointer.out" 2>>"$W_DIR/pointer.log" &
-    POINTER_PID=$!
-    exec 7>"$W_DIR/pointer.in" 8<"$W_DIR/pointer.out"
-    read -r answer <&8 || fail "the pointer client did not start"
-    [ "$answer" = ok ] || fail "the pointer client: $answer"
-    pointer_do size $LAYOUT_W $LAYOUT_H
+    "${SESSION[@]}" "$WLINPUT" <"$W_DIR/input.in" >"$W_DIR/input.out" 2>>"$W_DIR/input.log" &
+    INPUT_PID=$!
+    exec 7>"$W_DIR/input.in" 8<"$W_DIR/input.out"
+    read -r answer <&8 || fail "the input client did not start"
+    [ "$answer" = ok ] || fail "the input client: $answer"
+    input_do size $LAYOUT_W $LAYOUT_H
 }
 
-pointer_do() {
+input_do() {
     echo "$*" >&7
-    read -r answer <&8 || fail "the pointer client ended"
-    [ "$answer" = ok ] || fail "pointer $*: $answer"
+    read -r answer <&8 || fail "the input client ended"
+    [ "$answer" = ok ] || fail "input $*: $answer"
 }
 
 # pointer_move X Y: to X,Y of the layout (the first output's pixels, then
 # the second's from x = OUT1_W on).
-pointer_move() { pointer_do move "$1" "$2"; }
-pointer_click() { pointer_do click; }
+pointer_move() { input_do move "$1" "$2"; }
+pointer_click() { input_do click; }
 
 stop_sway() {
     exec 7>&- 8<&- 2>/dev/null
-    [ -n "${KEYBOARD_PID:-}" ] && { kill "$KEYBOARD_PID" 2>/dev/null; wait "$KEYBOARD_PID" 2>/dev/null; }
-    [ -n "${POINTER_PID:-}" ] && { kill "$POINTER_PID" 2>/dev/null; wait "$POINTER_PID" 2>/dev/null; }
+    [ -n "${INPUT_PID:-}" ] && { kill "$INPUT_PID" 2>/dev/null; wait "$INPUT_PID" 2>/dev/null; }
     [ -n "${SWAY_PID:-}" ] && { kill "$SWAY_PID" 2>/dev/null; wait "$SWAY_PID" 2>/dev/null; }
-    KEYBOARD_PID= POINTER_PID= SWAY_PID=
+    INPUT_PID= SWAY_PID=
     # E2E_KEEP=1 keeps the session folder (logs) for a look after a failure.
     [ -n "${W_DIR:-}" ] && [ "${E2E_KEEP:-0}" != 1 ] && rm -rf "$W_DIR"
     [ "${E2E_KEEP:-0}" = 1 ] && echo "session folder kept: $W_DIR" >&2
@@ -252,9 +244,10 @@ wait_title() {
     return 1
 }
 
-# key KEY...: wtype keys (names as xkb knows them) to the focused window.
+# key KEY...: keys (names as xkb knows them, "shift+" before one to hold
+# Shift) to the focused window.
 key() {
     for k in "$@"; do
-        as_user wtype -k "$k" || fail "wtype -k $k"
+        input_do key "$k"
     done
 }
