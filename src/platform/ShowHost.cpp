@@ -35,6 +35,18 @@ xcb_connection_t* x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// A dialog of a fixed size: the compositor floats it over the workspace
+// that has the focus, centred, and focuses it.
+std::unique_ptr<QWidget> keyboardHolder()
+{
+    auto holder = std::make_unique<QWidget>();
+    holder->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    holder->setWindowTitle(QStringLiteral("TSUKIMI3"));
+    holder->setFixedSize(1, 1);
+    holder->show();
+    return holder;
+}
+
 } // namespace
 
 // Watches the host window: its unmapping or destruction ends the show, its
@@ -110,6 +122,28 @@ ShowHost::~ShowHost()
 QRect ShowHost::area() const
 {
     return m_host ? m_hostArea : primaryScreenGeometry();
+}
+
+void ShowHost::holdKeyboard()
+{
+    if (m_xwayland && !m_host && !m_keyboardHolder)
+        m_keyboardHolder = keyboardHolder();
+}
+
+void ShowHost::pointerCameOver(QPoint global)
+{
+    if (!m_keyboardHolder)
+        return;
+    QScreen* screen = QGuiApplication::screenAt(global);
+    if (!screen)
+        return;
+    if (m_pointerScreen && screen != m_pointerScreen) {
+        // The old one first: it no longer has the focus, so its going
+        // moves nothing; the new one opens where the focus now is.
+        m_keyboardHolder.reset();
+        m_keyboardHolder = keyboardHolder();
+    }
+    m_pointerScreen = screen;
 }
 
 Qt::WindowFlags ShowHost::windowFlags() const

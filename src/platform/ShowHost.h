@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QScreen;
 class QWidget;
 
 namespace platform {
@@ -38,8 +39,26 @@ public:
     // window that appears under it carries a stale position: under Xwayland
     // the X server learns where the pointer is only when it moves over one
     // of its windows, so a window mapped under a still pointer is entered
-    // at the pointer's last position over an X window.
+    // at the pointer's last position over an X window. The true position
+    // follows as a movement, once the compositor reports the pointer to the
+    // window (see holdKeyboard).
     bool pointerKnownOnAppearance() const { return !m_xwayland; }
+
+    // Under Xwayland, where the show's windows bypass the compositor: a
+    // small window that the compositor manages stands below them, on the
+    // output that has the focus, and has the focus. It keeps the keyboard
+    // coming to the program (the show's keyboard grab takes the keys), also
+    // when the compositor announces a keyboard again, and it makes the
+    // compositor report the pointer to the show's windows as they appear
+    // (so that the pointer is hidden at once). Call once the show's windows
+    // are up; nothing happens elsewhere.
+    void holdKeyboard();
+
+    // The pointer came over one of the show's windows, at a global
+    // position. Where it crossed onto another output, the compositor has
+    // moved the focus to that output, away from the holder: a new holder is
+    // put up there.
+    void pointerCameOver(QPoint global);
 
     // The window flags the show window takes for this host.
     Qt::WindowFlags windowFlags() const;
@@ -56,6 +75,8 @@ private:
     class Watcher;
     unsigned long m_host = 0;
     bool m_xwayland = false;
+    std::unique_ptr<QWidget> m_keyboardHolder;
+    QScreen* m_pointerScreen = nullptr;
     QRect m_hostArea;
     std::unique_ptr<Watcher> m_watcher;
 };

@@ -202,6 +202,7 @@ void SCRSV1::Form_Load()
                     coverMouseMove(global);
                 },
                 [this](QPoint global) {
+                    m_host.pointerCameOver(global);
                     if (appearanceCounts())
                         coverMouseMove(global);
                 },
@@ -213,6 +214,7 @@ void SCRSV1::Form_Load()
     raise();
     activateWindow();
     setFocus(Qt::OtherFocusReason);
+    m_host.holdKeyboard();
     // A host holds the keyboard itself and ends the show on its own input.
     // In a window of its own, the show asks the desktop's blanker to wait.
     if (!m_host.hosted()) {
@@ -311,6 +313,7 @@ void SCRSV1::mouseMoveEvent(QMouseEvent* event)
 // that report counts as the first mouse move.
 void SCRSV1::enterEvent(QEnterEvent* event)
 {
+    m_host.pointerCameOver(event->globalPosition().toPoint());
     if (appearanceCounts())
         surfaceMouseMove(event->position().toPoint());
 }

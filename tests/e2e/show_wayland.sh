@@ -1,15 +1,17 @@
 #!/bin/bash
 # The show under a Wayland compositor (a headless sway with two outputs),
 # as a native Wayland client or through Xwayland (the last argument: wayland
-# or xcb). With another window already open, "/s" covers both outputs in the
-# background colour, above that window, with the pointer hidden over both;
-# moves along the first row and column leave it running, a key ends it. The
-# report made when the show appears counts as the first move; a real move
-# ends it, on either output. A click on a slide picture ends it. A message
-# box for a piece that cannot be played comes up above the running show, is
-# answered from the keyboard, and the show goes on. A second start while it
-# runs ends at once. Started with the focus on the second output, the show
-# is still on the first and a key ends it.
+# or xcb). With another program's window open and holding the keyboard,
+# "/s" covers both outputs in the background colour, above that window,
+# with the pointer hidden over both; moves along the first row and column
+# leave it running, a key ends it. The report made when the show appears
+# counts as the first move; a real move ends it, on either output. After
+# the pointer has crossed onto the second output, a key still ends it. A
+# click on a slide picture ends it. A message box for a piece that cannot
+# be played comes up above the running show, is answered from the keyboard,
+# and the show goes on. A second start while it runs ends at once. Started
+# with the focus on the second output, the show is still on the first and a
+# key ends it.
 set -u
 program=$(realpath "$1")
 WLINPUT=$(realpath "$2")
@@ -60,22 +62,19 @@ plain_show() {
     chown -R "$E2E_UID" "$W_HOME"
 }
 
-# 1. Another window open: the settings dialog of a copy of the program with
-# a runtime folder of its own (the same one would keep "/s" from starting).
-# Not through Xwayland: there sway 1.7 keeps the keyboard with another
-# program's window that has it, away from the show's windows, which bypass
-# it; that case is not solved.
+# 1. Another window open and holding the keyboard: the settings dialog of
+# a copy of the program with a runtime folder of its own (the same one would
+# keep "/s" from starting), a native Wayland window as most are on a Wayland
+# desktop.
 plain_show
-dialog_spots=
-if [ "$platform" = wayland ]; then
-    mkdir -p "$W_RUN/other" && chown "$E2E_UID" "$W_RUN/other" && chmod 700 "$W_RUN/other"
-    spawn_as_user other "$W_DIR/other.log" env XDG_RUNTIME_DIR="$W_RUN/other" \
-        WAYLAND_DISPLAY="$W_RUN/$W_WAYLAND" QT_QPA_PLATFORM="$platform" SDL_AUDIODRIVER=dummy "$program" /c
-    dialog=$(wait_title "Screen Saver の設定") || fail "$platform: the other window did not open"
-    read -r _ _ _ _ dx dy dw dh _ <<<"$dialog"
-    [ "$dx" -lt "$OUT1_W" ] || fail "$platform: the other window is not on the first output"
-    dialog_spots="$OUT1,$((dx + dw / 2)),$((dy + dh / 2)) $OUT1,$((dx + 5)),$((dy + 5))"
-fi
+mkdir -p "$W_RUN/other" && chown "$E2E_UID" "$W_RUN/other" && chmod 700 "$W_RUN/other"
+spawn_as_user other "$W_DIR/other.log" env XDG_RUNTIME_DIR="$W_RUN/other" \
+    WAYLAND_DISPLAY="$W_RUN/$W_WAYLAND" QT_QPA_PLATFORM=wayland SDL_AUDIODRIVER=dummy "$program" /c
+dialog=$(wait_title "Screen Saver の設定") || fail "$platform: the other window did not open"
+read -r _ focused _ _ dx dy dw dh _ <<<"$dialog"
+[ "$focused" = 1 ] || fail "$platform: the other window does not have the focus"
+[ "$dx" -lt "$OUT1_W" ] || fail "$platform: the other window is not on the first output"
+dialog_spots="$OUT1,$((dx + dw / 2)),$((dy + dh / 2)) $OUT1,$((dx + 5)),$((dy + 5))"
 start_show
 shot $OUT1 "$artifacts/wayland_${platform}_output1.png"
 shot $OUT2 "$artifacts/wayland_${platform}_output2.png"
@@ -86,18 +85,6 @@ for p in $OUT1,0,0 $OUT1,1279,0 $OUT1,0,719 $OUT1,1279,719 $dialog_spots $OUT2,0
     set -- "$o" "$x" "$y"
     [ "$(output_pixel "$1" "$2" "$3")" = "$GREEN" ] || fail "$platform: $1 at $2,$3 is $(output_pixel "$1" "$2" "$3"), not covered"
 done
-# Through Xwayland the X server learns where the pointer is only once it
-# moves over an X window: the window appearing under a still pointer is
-# entered at the pointer's last known place, and the pointer is hidden
-# only from its first report on. That first report comes from a move in
-# place.
-xwayland_first_report() {
-    if [ "$platform" = xcb ]; then
-        pointer_move 200 200
-        alive || fail "$platform: the first report ended the show"
-    fi
-}
-xwayland_first_report
 pointer_hidden 200 200 || fail "$platform: the pointer shows over the first output"
 pointer_move 200 400
 alive || fail "$platform: a move along the first column ended the show"
@@ -116,7 +103,6 @@ fi
 # leaves the show as it was; then the appearance report, and a real move on
 # the first output.
 start_show
-xwayland_first_report
 windows_before=$(sway_windows | wc -l)
 for arg in /s /c; do
     spawn_as_user second "$W_DIR/second.log" env QT_QPA_PLATFORM="$platform" SDL_AUDIODRIVER=dummy "$program" $arg
@@ -134,14 +120,20 @@ pointer_move 260 260
 ended_by "a real move"
 
 # 3. Along the first row onto the second output, the pointer hidden there
-# too; then a real move there.
-start_show
-xwayland_first_report
-pointer_move $((OUT1_W + 400)) 200
-alive || fail "$platform: a move along the first row onto the second output ended the show"
-pointer_hidden $((OUT1_W + 400)) 200 || fail "$platform: the pointer shows over the second output"
-pointer_move $((OUT1_W + 400)) 500
-ended_by "a real move on the second output"
+# too; then a key there, and in another run a real move there.
+for end in key move; do
+    start_show
+    pointer_move $((OUT1_W + 400)) 200
+    alive || fail "$platform: a move along the first row onto the second output ended the show"
+    pointer_hidden $((OUT1_W + 400)) 200 || fail "$platform: the pointer shows over the second output"
+    if [ $end = key ]; then
+        key a
+        ended_by "a key after the pointer crossed onto the second output"
+    else
+        pointer_move $((OUT1_W + 400)) 500
+        ended_by "a real move on the second output"
+    fi
+done
 
 # 4. A click on a slide picture: a red picture slides in; the pointer jumps
 # onto it (a move over a picture does not count), then clicks.
@@ -230,8 +222,8 @@ shot $OUT1 "$artifacts/wayland_${platform}_from_second_1.png"
 # The stage, not a cover, is on the first output: its icons are there.
 [ "$(as_user grim -o $OUT1 -t ppm - | convert ppm:- -format %k info:)" -gt 1 ] ||
     fail "$platform: started from the second output, the first output has no show on it"
-# (Its top 250 rows: through Xwayland the still pointer at y 300 shows.)
-[ "$(as_user grim -g "$OUT1_W,0 ${OUT2_W}x250" -t ppm - | convert ppm:- -format %k info:)" = 1 ] ||
+# The pointer, still at 300 of the second output, is hidden there too.
+[ "$(as_user grim -o $OUT2 -t ppm - | convert ppm:- -format %k info:)" = 1 ] ||
     fail "$platform: started from the second output, the second output shows more than a cover"
 key Shift_L
 ended_by "a key, started from the second output"
