@@ -4,8 +4,8 @@
 # argument: wayland or xcb). Both open where the compositor puts them; the
 # dialog's picture "追加 ..." opens the search window, which opens a folder,
 # selects two pictures and registers them with "登録"; the colour chooser
-# opens from "設定 ..." and its OK takes the colour; ＯＫ then writes the
-# settings file with the two pictures first and the new colour.
+# opens from "設定 ..." and takes red from its basic colours; ＯＫ then writes
+# the settings file with the two pictures first and the new colour.
 #
 # The program runs in a private mount namespace with its current folder on
 # a RAM disk, so that the search window opens at a drive root this test owns.
@@ -85,11 +85,15 @@ for _ in $(seq 1 50); do
 done
 [ -n "$(sway_windows "画像登録")" ] && fail "$platform: 登録 left the search window open"
 # Command1 "設定 ..." in Frame3 (240,240) at 1560,240, 1215 x 345: the colour
-# chooser; Return takes its colour, the one it started from.
+# chooser. A click on its red basic colour (second column, fourth row) makes
+# red the current colour, shown in the chooser's sample; Return takes it.
 click_in $dx $dy $(((240 + 1560 + 1215 / 2) / 15)) $(((240 + 240 + 345 / 2) / 15))
-window "色の設定" >/dev/null
+read -r cx cy <<<"$(window "色の設定")"
 sleep 0.3
+click_in $cx $cy 52 114
 shot $OUT1 "$artifacts/wayland_${platform}_colour.png"
+[ "$(output_pixel $OUT1 $((cx + 275)) $((cy + 298)))" = "255 0 0" ] ||
+    fail "$platform: the colour chooser did not take red from its basic colours"
 key Return
 for _ in $(seq 1 50); do
     [ -z "$(sway_windows "色の設定")" ] && break
@@ -106,5 +110,6 @@ pid=
 bmp=$(sed -n '/^\[Bmp Data\]\r$/,/^\[Midi Wave Data\]\r$/p' "$settings" | sed '1d;$d' | tr -d '\r')
 expected=$(printf '%s\n' "$disk/pics/a.bmp" "$disk/pics/B.BMP" "/old/X.BMP")
 [ "$bmp" = "$expected" ] || fail "$platform: pictures in the settings file: '$bmp', not '$expected'"
-grep -q $'^opBackColor=0\r$' "$settings" || fail "$platform: the colour chooser's OK changed the colour"
+# Red as the file holds colours, 00BBGGRR.
+grep -q $'^opBackColor=255\r$' "$settings" || fail "$platform: the colour chosen is not in the settings file"
 echo "dialog and search window on Wayland ($platform): ok"
