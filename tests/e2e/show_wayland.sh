@@ -4,14 +4,14 @@
 # or xcb). With another program's window open and holding the keyboard,
 # "/s" covers both outputs in the background colour, above that window,
 # with the pointer hidden over both; moves along the first row and column
-# leave it running, a key ends it. The report made when the show appears
-# counts as the first move; a real move ends it, on either output. After
-# the pointer has crossed onto the second output, a key still ends it. A
-# click on a slide picture ends it. A message box for a piece that cannot
-# be played comes up above the running show, is answered from the keyboard,
-# and the show goes on. A second start while it runs ends at once. Started
-# with the focus on the second output, the show is still on the first and a
-# key ends it.
+# leave it running, and a key ends it, also from a keyboard that has just
+# come. The report made when the show appears counts as the first move; a
+# real move ends it, on either output. After the pointer has crossed onto
+# the second output, a key still ends it. A click on a slide picture ends
+# it. A message box for a piece that cannot be played comes up above the
+# running show, is answered from the keyboard, and the show goes on. A
+# second start while it runs ends at once. Started with the focus on the
+# second output, the show is still on the first and a key ends it.
 set -u
 program=$(realpath "$1")
 WLINPUT=$(realpath "$2")
@@ -21,7 +21,7 @@ platform=$5
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 . "$here/wayland_lib.sh"
-require_sway
+require_sway wtype
 trap 'for p in ${show:-} ${other:-}; do kill $p 2>/dev/null; done; stop_sway' EXIT
 
 start_sway
@@ -90,8 +90,11 @@ pointer_move 200 400
 alive || fail "$platform: a move along the first column ended the show"
 pointer_move 400 200
 alive || fail "$platform: a move along the first row ended the show"
-key Shift_L
-ended_by "Shift"
+# The key from a keyboard that the compositor announces anew, as when one is
+# plugged in or wakes: wtype brings a device of its own for each call, and
+# sway hands the keyboard again to the window it manages as focused.
+as_user wtype -k Shift_L || fail "wtype -k Shift_L"
+ended_by "Shift from a keyboard announced anew"
 if [ -n "${other:-}" ]; then
     kill -0 "$other" || fail "$platform: the other window's program ended with the show"
     kill "$other"
