@@ -58,7 +58,6 @@ click_in() {
     sleep 0.3
 }
 
-
 read -r dx dy <<<"$(window "Screen Saver の設定")"
 sleep 0.3
 shot $OUT1 "$artifacts/wayland_${platform}_dialog.png"

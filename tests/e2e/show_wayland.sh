@@ -95,12 +95,10 @@ alive || fail "$platform: a move along the first row ended the show"
 # sway hands the keyboard again to the window it manages as focused.
 as_user wtype -k Shift_L || fail "wtype -k Shift_L"
 ended_by "Shift from a keyboard announced anew"
-if [ -n "${other:-}" ]; then
-    kill -0 "$other" || fail "$platform: the other window's program ended with the show"
-    kill "$other"
-    wait "$other" 2>/dev/null
-    other=
-fi
+kill -0 "$other" || fail "$platform: the other window's program ended with the show"
+kill "$other"
+wait "$other" 2>/dev/null
+other=
 
 # 2. A second start while the show runs ends at once with no window and
 # leaves the show as it was; then the appearance report, and a real move on

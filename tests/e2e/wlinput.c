@@ -72,6 +72,7 @@ static uint32_t now(void)
 static struct zwp_virtual_keyboard_v1* keyboard;
 static struct xkb_keymap* keymap;
 static struct xkb_state* state;
+static xkb_keycode_t shiftCode; /* Shift_L, held for "shift+" and second-level keys */
 
 /* The keyboard, with the default keymap (XKB_DEFAULT_* or the "us" layout). */
 static int createKeyboard(void)
@@ -133,8 +134,6 @@ static int typeKey(const char* name)
         sym = xkb_keysym_from_name(name, XKB_KEYSYM_CASE_INSENSITIVE);
     int shifted = 0;
     const xkb_keycode_t code = sym == XKB_KEY_NoSymbol ? 0 : keycodeOf(sym, &shifted);
-    int unused = 0;
-    const xkb_keycode_t shiftCode = keycodeOf(XKB_KEY_Shift_L, &unused);
     if (!code || !shiftCode)
         return -1;
     shift = shift || shifted;
@@ -163,7 +162,8 @@ int main(void)
     }
     struct zwlr_virtual_pointer_v1* pointer
         = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(pointerManager, seat);
-    if (createKeyboard() < 0) {
+    int shiftLevel = 0;
+    if (createKeyboard() < 0 || !(shiftCode = keycodeOf(XKB_KEY_Shift_L, &shiftLevel))) {
         fprintf(stderr, "error: no keymap\n");
         return 1;
     }
