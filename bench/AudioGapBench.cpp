@@ -10,8 +10,8 @@
 // A gap is the longest run of samples at or under the noise floor near a
 // change of piece.
 
-#include "platform/DiskOutput.h" // of the tests
-#include "platform/MciDevice.h"
+#include "mci/MciDevice.h"
+#include "support/DiskOutput.h" // of the tests
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,9 +29,9 @@
 
 namespace {
 
-using disk_output::kFloor;
-using disk_output::levels;
-using disk_output::written;
+using support::kFloor;
+using support::levels;
+using support::written;
 
 constexpr double kFramesPerMs = 44.1;
 
@@ -83,8 +83,8 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     QTemporaryDir dir;
     const QString wave = dir.filePath("sine.wav"), midi = dir.filePath("organ.mid");
-    for (const auto& [path, bytes] : { std::pair { wave, disk_output::sineWave(44100) },
-             std::pair { midi, disk_output::organNote(60, 2) } }) {
+    for (const auto& [path, bytes] :
+        { std::pair { wave, support::sineWave(44100) }, std::pair { midi, support::organNote(60, 2) } }) {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             return 2;
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
 
     const long rssBefore = status("VmRSS:");
     const int threadsBefore = threads();
-    platform::MciDevice device;
+    mci::MciDevice device;
     std::size_t next = 0;
     std::vector<qint64> startedAt;
     std::vector<double> openMs; // how long each "open" took // frames written when each play was sent
@@ -128,7 +128,7 @@ int main(int argc, char** argv)
         device.send("play");
         rssAt.push_back(status("VmRSS:"));
     };
-    QObject::connect(&device, &platform::MciDevice::Done, start);
+    QObject::connect(&device, &mci::MciDevice::Done, start);
     const qint64 from = written();
     start();
     while (!over)

@@ -5,8 +5,8 @@
 // block), and to write the file with ＯＫ.
 
 #include "dialog/SCRSV2.h"
-#include "platform/FileStore.h"
-#include "platform/Terminate.h"
+#include "files/FileStore.h"
+#include "process/Terminate.h"
 
 #include <QApplication>
 #include <QImage>
@@ -38,7 +38,7 @@ void writeLongSettings(const std::string& folder)
     for (int i = 0; i < kEntries; ++i)
         text += "/home/user/音楽/曲_" + std::to_string(i) + (i % 2 ? ".mid" : ".wav") + "\r\n";
     std::string error;
-    if (!platform::writeFileAtomically(platform::settingsFilePath(), text, error))
+    if (!files::writeFileAtomically(files::settingsFilePath(), text, error))
         std::abort();
 }
 
@@ -104,13 +104,13 @@ BENCHMARK(BM_RemoveHalfOfPictures)
 void BM_OkWrites(benchmark::State& state)
 {
     int ends = 0;
-    platform::setTerminateHook([&](int) { ++ends; });
+    process::setTerminateHook([&](int) { ++ends; });
     auto d = openDialog();
     for (auto _ : state)
         d->Command2.click();
     if (ends != static_cast<int>(state.iterations()))
         state.SkipWithError("ＯＫ did not write the file");
-    platform::setTerminateHook({});
+    process::setTerminateHook({});
 }
 BENCHMARK(BM_OkWrites)->Unit(benchmark::kMillisecond)->Iterations(5);
 

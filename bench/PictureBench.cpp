@@ -2,8 +2,8 @@
 // it (from the file and from memory), a cached reload, and Qt's reader for
 // comparison.
 
-#include "picture/PictureCache.h"
-#include "platform/Picture.h"
+#include "pictures/Picture.h"
+#include "pictures/PictureCache.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -72,8 +72,8 @@ void BM_ReadFileBytes(benchmark::State& state)
 void BM_LoadPictureUncached(benchmark::State& state)
 {
     for (auto _ : state) {
-        platform::picture::PictureCache::shared().clear();
-        const platform::Picture picture = platform::loadPicture(bigBmp());
+        pictures::PictureCache::shared().clear();
+        const pictures::Picture picture = pictures::loadPicture(bigBmp());
         benchmark::DoNotOptimize(picture.image().constBits());
     }
 }
@@ -85,17 +85,17 @@ void BM_DecodeFromMemory(benchmark::State& state)
         std::abort();
     const QByteArray bytes = file.readAll();
     for (auto _ : state) {
-        const platform::Picture picture = platform::loadPictureFromBytes(bytes);
+        const pictures::Picture picture = pictures::loadPictureFromBytes(bytes);
         benchmark::DoNotOptimize(picture.image().constBits());
     }
 }
 
 void BM_LoadPictureCached(benchmark::State& state)
 {
-    platform::picture::PictureCache::shared().clear();
-    const platform::Picture first = platform::loadPicture(bigBmp());
+    pictures::PictureCache::shared().clear();
+    const pictures::Picture first = pictures::loadPicture(bigBmp());
     for (auto _ : state) {
-        const platform::Picture picture = platform::loadPicture(bigBmp());
+        const pictures::Picture picture = pictures::loadPicture(bigBmp());
         benchmark::DoNotOptimize(picture.image().constBits());
     }
 }

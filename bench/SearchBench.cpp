@@ -3,7 +3,7 @@
 // file list and folder list widgets, fill and first paint included. The
 // natural sort beside QCollator's numeric mode, on the same names.
 
-#include "platform/Folders.h"
+#include "files/Folders.h"
 #include "search/FileList.h"
 #include "search/FolderList.h"
 
@@ -69,9 +69,9 @@ Tree& tree()
 
 void BM_ListFiles100k(benchmark::State& state)
 {
-    std::vector<platform::FolderEntry> entries;
+    std::vector<files::FolderEntry> entries;
     for (auto _ : state) {
-        platform::listFiles(tree().files, kPattern, entries);
+        files::listFiles(tree().files, kPattern, entries);
         benchmark::DoNotOptimize(entries.data());
     }
     state.counters["files"] = static_cast<double>(entries.size());
@@ -80,9 +80,9 @@ BENCHMARK(BM_ListFiles100k)->Unit(benchmark::kMillisecond);
 
 void BM_ListSubfolders10k(benchmark::State& state)
 {
-    std::vector<platform::FolderEntry> entries;
+    std::vector<files::FolderEntry> entries;
     for (auto _ : state) {
-        platform::listSubfolders(tree().folders, entries);
+        files::listSubfolders(tree().folders, entries);
         benchmark::DoNotOptimize(entries.data());
     }
     state.counters["folders"] = static_cast<double>(entries.size());
@@ -120,10 +120,10 @@ void BM_FolderListAppears10k(benchmark::State& state)
 }
 BENCHMARK(BM_FolderListAppears10k)->Unit(benchmark::kMillisecond);
 
-std::vector<platform::FolderEntry> shuffledFiles()
+std::vector<files::FolderEntry> shuffledFiles()
 {
-    std::vector<platform::FolderEntry> entries;
-    platform::listFiles(tree().files, kPattern, entries);
+    std::vector<files::FolderEntry> entries;
+    files::listFiles(tree().files, kPattern, entries);
     std::shuffle(entries.begin(), entries.end(), std::mt19937(3));
     return entries;
 }
@@ -135,7 +135,7 @@ void BM_SortNatural100k(benchmark::State& state)
         state.PauseTiming();
         auto entries = shuffled;
         state.ResumeTiming();
-        platform::sortNaturally(entries);
+        files::sortNaturally(entries);
         benchmark::DoNotOptimize(entries.data());
     }
 }

@@ -7,7 +7,7 @@
 // Standard error is fully buffered, so writing costs no system call per tick;
 // the show's ending flushes it.
 
-#include "platform/Display.h"
+#include "desktop/Pointer.h"
 #include "show/SCRSV1.h"
 
 #include <QApplication>
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     static char buffer[1 << 20];
     std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
 
-    platform::ShowCursor(false);
+    desktop::ShowCursor(false);
     show::SCRSV1 window;
     if (ticks)
         window.setTickHook([](int timer) {

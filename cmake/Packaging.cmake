@@ -28,10 +28,8 @@ add_custom_command(OUTPUT ${TSUKIMI3_STAGED}/tsukimi3.1.gz ${TSUKIMI3_STAGED}/ch
     VERBATIM)
 
 # The icon in the hicolor theme, at the usual sizes, from the window icon's
-# pixel art (drawn at each size up to 64 pixels by resources/icons/make_icons.py).
-add_executable(tsukimi3_hicolor_icons ${TSUKIMI3_PACKAGING}/make_hicolor_icons.cpp)
-set_target_properties(tsukimi3_hicolor_icons PROPERTIES AUTOMOC OFF)
-target_link_libraries(tsukimi3_hicolor_icons PRIVATE Qt6::Gui tsukimi3_warnings)
+# pixel art (drawn at each size up to 64 pixels by tools/icons/make_icons.py),
+# by tools/icons' tsukimi3_hicolor_icons.
 set(TSUKIMI3_ICON_ART)
 foreach(art tsukimi3_16 tsukimi3_22 tsukimi3_24 tsukimi3 tsukimi3_48 tsukimi3_64)
     list(APPEND TSUKIMI3_ICON_ART ${PROJECT_SOURCE_DIR}/resources/icons/${art}.xpm)

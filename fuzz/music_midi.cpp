@@ -1,7 +1,7 @@
 // The Standard MIDI file check and timing under libFuzzer: any bytes give
 // either no file or a file with a finite, non-negative length.
 
-#include "platform/MidiFile.h"
+#include "audio/MidiFile.h"
 
 #include <cmath>
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto info = platform::readMidiFile(std::span<const std::uint8_t>(data, size));
+    const auto info = audio::readMidiFile(std::span<const std::uint8_t>(data, size));
     if (info && !(std::isfinite(info->seconds) && info->seconds >= 0))
         std::abort();
     return 0;

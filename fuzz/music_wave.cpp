@@ -3,14 +3,14 @@
 // decoded sound or a refusal, never a crash or an allocation beyond what
 // the bytes hold.
 
-#include "platform/WaveFile.h"
+#include "audio/WaveFile.h"
 
 #include <SDL.h>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (!platform::isWaveFile({ data, size }))
+    if (!audio::isWaveFile({ data, size }))
         return 0;
     SDL_AudioSpec spec;
     Uint8* buffer = nullptr;

@@ -1,14 +1,14 @@
 // libFuzzer target: BMP and DIB files, with and without the file header.
 
-#include "picture/BmpDecoder.h"
+#include "pictures/bmp/BmpDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const platform::picture::ByteView bytes(data, static_cast<qsizetype>(size));
-    const platform::picture::DecodeResult result = platform::picture::decodeBmpFile(bytes);
+    const pictures::ByteView bytes(data, static_cast<qsizetype>(size));
+    const pictures::DecodeResult result = pictures::decodeBmpFile(bytes);
     // Every decoded pixel must be readable and defined.
     unsigned sum = 0;
     for (int y = 0; y < result.image.height(); y += 7)

@@ -1,14 +1,14 @@
 // libFuzzer target: icon and cursor files.
 
-#include "picture/IconDecoder.h"
+#include "pictures/icon/IconDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const platform::picture::ByteView bytes(data, static_cast<qsizetype>(size));
-    const platform::picture::DecodeResult result = platform::picture::decodeIcon(bytes);
+    const pictures::ByteView bytes(data, static_cast<qsizetype>(size));
+    const pictures::DecodeResult result = pictures::decodeIcon(bytes);
     unsigned sum = 0;
     for (int y = 0; y < result.image.height(); ++y)
         sum += static_cast<unsigned>(result.image.pixel(result.image.width() - 1, y));

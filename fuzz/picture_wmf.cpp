@@ -1,7 +1,7 @@
 // libFuzzer target: metafiles, parsed and played into a small image and,
 // when the box is small enough to keep the run fast, at their own size.
 
-#include "picture/WmfPlayer.h"
+#include "pictures/wmf/WmfPlayer.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const platform::picture::ByteView bytes(data, static_cast<qsizetype>(size));
+    const pictures::ByteView bytes(data, static_cast<qsizetype>(size));
     QString error, warning;
-    const auto metafile = platform::picture::Metafile::parse(bytes, error, warning);
+    const auto metafile = pictures::Metafile::parse(bytes, error, warning);
     if (!metafile)
         return 0;
     QImage small(64, 48, QImage::Format_ARGB32_Premultiplied);

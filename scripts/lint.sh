@@ -3,7 +3,7 @@
 #   - their formatting, against the repository's .clang-format
 #     (clang-format --dry-run -Werror; `clang-format -i FILE` mends a file);
 #   - clang-tidy with the checks of .clang-tidy, over the program and its
-#     tools: every file of src, resources, bench and packaging in the build's
+#     tools: every file of src, tools and bench in the build's
 #     compile database (not the files the build generates), several at once.
 #     The tests and fuzz targets get the formatting check only: clang-tidy
 #     spends most of its time parsing Qt's and GoogleTest's headers again
@@ -14,8 +14,8 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 jobs=${TSUKIMI3_JOBS:-$(nproc)}
-folders="src tests bench fuzz resources packaging"
-tidy_folders="src resources bench packaging"
+folders="src tests bench fuzz tools"
+tidy_folders="src tools bench"
 cd "$root"
 
 work=$(mktemp -d)

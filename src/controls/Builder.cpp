@@ -4,8 +4,9 @@
 #include "controls/Builder.h"
 
 #include "controls/ColourBox.h"
-#include "platform/Display.h"
-#include "platform/Fonts.h"
+#include "desktop/Fonts.h"
+#include "desktop/Screens.h"
+#include "units/Twips.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -137,12 +138,12 @@ void applyRow(QWidget& w, const ControlRow& row, QStringList& faults)
 {
     applyCaption(w, row);
     if (row.kind == QLatin1String("window"))
-        w.setFixedSize(platform::twipsToPixels(row.W), platform::twipsToPixels(row.H));
+        w.setFixedSize(units::twipsToPixels(row.W), units::twipsToPixels(row.H));
     else if (row.placed)
-        w.setGeometry(platform::twipsToPixels(row.L, row.T, row.W, row.H));
+        w.setGeometry(units::twipsToPixels(row.L, row.T, row.W, row.H));
     applyColours(w, row);
     if (!row.font.isEmpty())
-        w.setFont(platform::systemFont(row.font, row.pointSize, row.bold));
+        w.setFont(desktop::systemFont(row.font, row.pointSize, row.bold));
     for (const QString& word : row.state) {
         if (!applyState(w, word))
             faults << QStringLiteral("%1: unknown state %2").arg(row.name, word);
@@ -236,7 +237,7 @@ QStringList buildWindow(QWidget& window, const QString& tablePath, std::initiali
 void placeWindow(QWidget& window, WindowTop top)
 {
     window.winId(); // the window system's window, so that the frame's size is known
-    const QRect screen = platform::primaryScreenGeometry();
+    const QRect screen = desktop::primaryScreenGeometry();
     const QSize outer = window.frameGeometry().size();
     const double left = screen.width() / 2.0 - outer.width() / 2.0;
     const double y

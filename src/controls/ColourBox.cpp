@@ -2,7 +2,7 @@
 
 #include "controls/ColourBox.h"
 
-#include "platform/Colour.h"
+#include "units/Colour.h"
 
 #include <QPainter>
 
@@ -24,7 +24,7 @@ void ColourBox::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     painter.fillRect(
-        rect().adjusted(1, 1, -1, -1), platform::colourFromSystem(static_cast<std::uint32_t>(m_backColor)));
+        rect().adjusted(1, 1, -1, -1), units::colourFromSystem(static_cast<std::uint32_t>(m_backColor)));
 }
 
 } // namespace controls

@@ -13,7 +13,7 @@ ImageBox::ImageBox(QWidget* parent)
     setLineWidth(1);
 }
 
-void ImageBox::setPicture(const platform::Picture& picture)
+void ImageBox::setPicture(const pictures::Picture& picture)
 {
     m_picture = picture;
     update();

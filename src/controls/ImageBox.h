@@ -4,7 +4,7 @@
 // the inside of the border. The empty picture leaves it blank. Both windows
 // preview pictures in one.
 
-#include "platform/Picture.h"
+#include "pictures/Picture.h"
 
 #include <QFrame>
 
@@ -15,14 +15,14 @@ class ImageBox : public QFrame {
 public:
     explicit ImageBox(QWidget* parent);
 
-    const platform::Picture& picture() const { return m_picture; }
-    void setPicture(const platform::Picture& picture);
+    const pictures::Picture& picture() const { return m_picture; }
+    void setPicture(const pictures::Picture& picture);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    platform::Picture m_picture;
+    pictures::Picture m_picture;
 };
 
 } // namespace controls

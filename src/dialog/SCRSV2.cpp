@@ -7,16 +7,16 @@
 
 #include "controls/Builder.h"
 #include "controls/ListEntries.h"
-#include "platform/FileStore.h"
-#include "platform/MciMusicDevice.h"
-#include "platform/Picture.h"
-#include "resources/Icons.h"
+#include "files/FileStore.h"
+#include "icons/Icons.h"
+#include "mci/MciMusicDevice.h"
+#include "pictures/Picture.h"
 #include "settings/SettingsFile.h"
 
 namespace dialog {
 
 SCRSV2::SCRSV2()
-    : SCRSV2(std::make_unique<platform::MciMusicDevice>())
+    : SCRSV2(std::make_unique<mci::MciMusicDevice>())
 { }
 
 SCRSV2::SCRSV2(std::unique_ptr<music::MusicDevice> device)
@@ -24,7 +24,7 @@ SCRSV2::SCRSV2(std::unique_ptr<music::MusicDevice> device)
     , MMControl1(*m_device)
 {
     setObjectName(QStringLiteral("SCRSV2"));
-    setWindowIcon(resources::windowIcon());
+    setWindowIcon(icons::windowIcon());
     // From 0, the scroll bar's own lower bound: a saved file may hold
     // "opSpeed=0" (the show then stands still), and a bound above it would
     // stop the reading there and lose every list entry after it at the next
@@ -87,7 +87,7 @@ void SCRSV2::Form_Load()
     loadSettings();
     controls::placeWindow(*this, controls::WindowTop::Centred);
     if (List1.count() > 0)
-        Image1.setPicture(platform::loadPicture(List1.item(0)->text()));
+        Image1.setPicture(pictures::loadPicture(List1.item(0)->text()));
     // Selecting the first entries counts as a click on them.
     if (List1.count() > 0) {
         List1.setCurrentRow(0, QItemSelectionModel::Select);
@@ -103,7 +103,7 @@ void SCRSV2::Form_Load()
 // file leaves the controls it did not reach at their initial values.
 void SCRSV2::loadSettings()
 {
-    const std::optional<std::string> bytes = platform::readWholeFile(platform::settingsFilePath());
+    const std::optional<std::string> bytes = files::readWholeFile(files::settingsFilePath());
     if (!bytes)
         return;
     settings::DialogValues v;

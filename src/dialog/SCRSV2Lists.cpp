@@ -3,9 +3,9 @@
 
 #include "controls/ListEntries.h"
 #include "dialog/SCRSV2.h"
-#include "platform/Colour.h"
-#include "platform/Picture.h"
-#include "platform/Volumes.h"
+#include "files/Volumes.h"
+#include "pictures/Picture.h"
+#include "units/Colour.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -19,7 +19,7 @@ void SCRSV2::List1_Click()
     Command4.setEnabled(true);
     // An entry that is no picture, or no longer there, leaves the preview empty.
     const QListWidgetItem* entry = List1.currentItem();
-    Image1.setPicture(platform::loadPicture(entry ? entry->text() : QString()));
+    Image1.setPicture(pictures::loadPicture(entry ? entry->text() : QString()));
 }
 
 void SCRSV2::List2_Click()
@@ -56,7 +56,7 @@ void SCRSV2::Command11_Click()
 // mode and only comes forward.
 void SCRSV2::openSearchWindow(const QGroupBox& frame)
 {
-    platform::enterRootOfCurrentDrive();
+    files::enterRootOfCurrentDrive();
     Label2.setText(frame.title());
     if (m_winSeek) {
         m_winSeek->raise();
@@ -73,10 +73,10 @@ void SCRSV2::openSearchWindow(const QGroupBox& frame)
 void SCRSV2::Command1_Click()
 {
     CMD1.setWindowTitle(QStringLiteral("色の設定"));
-    CMD1.setCurrentColor(platform::colourFromSystem(static_cast<std::uint32_t>(PicCOLOR.backColor())));
+    CMD1.setCurrentColor(units::colourFromSystem(static_cast<std::uint32_t>(PicCOLOR.backColor())));
     if (CMD1.exec() != QDialog::Accepted)
         return;
-    PicCOLOR.setBackColor(platform::colourToSystem(CMD1.selectedColor()));
+    PicCOLOR.setBackColor(units::colourToSystem(CMD1.selectedColor()));
 }
 
 void SCRSV2::HScroll1_Change()

@@ -2,8 +2,8 @@
 // List2 on MMControl1, "ストップ" stops it; while it plays the music list
 // and its buttons are locked.
 
+#include "desktop/MessageBox.h"
 #include "dialog/SCRSV2.h"
-#include "platform/MessageBox.h"
 
 #include <QFocusEvent>
 
@@ -26,7 +26,7 @@ void SCRSV2::Command8_Click()
         MMControl1.setDeviceType("Sequencer");
     MMControl1.send("open");
     if (MMControl1.error() != 0) {
-        platform::messageBox(this, f + QString::fromStdString(MMControl1.errorMessage()));
+        desktop::messageBox(this, f + QString::fromStdString(MMControl1.errorMessage()));
         return;
     }
     MMControl1.setNotify(true);
@@ -35,7 +35,7 @@ void SCRSV2::Command8_Click()
         const QString text = f + QString::fromStdString(MMControl1.errorMessage());
         // Left open, the device would refuse the next "テスト" as busy.
         MMControl1.send("close");
-        platform::messageBox(this, text);
+        desktop::messageBox(this, text);
         return;
     }
     // The focus goes with the one button left to press.

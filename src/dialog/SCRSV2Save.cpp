@@ -2,10 +2,10 @@
 // settings file and ends the program, キャンセル ends it without saving.
 
 #include "controls/ListEntries.h"
+#include "desktop/MessageBox.h"
 #include "dialog/SCRSV2.h"
-#include "platform/FileStore.h"
-#include "platform/MessageBox.h"
-#include "platform/Terminate.h"
+#include "files/FileStore.h"
+#include "process/Terminate.h"
 #include "settings/SettingsFile.h"
 
 #include <QDate>
@@ -27,14 +27,14 @@ void SCRSV2::Command2_Click()
     in.music = controls::entryLines(List2);
     const QDate today = QDate::currentDate();
     const std::string bytes = settings::write(in, { today.year(), today.month(), today.day() });
-    const std::string path = platform::settingsFilePath();
+    const std::string path = files::settingsFilePath();
     std::string error;
-    if (!platform::writeFileAtomically(path, bytes, error)) {
-        platform::messageBox(
+    if (!files::writeFileAtomically(path, bytes, error)) {
+        desktop::messageBox(
             this, QString::fromStdString(path) + QLatin1Char('\n') + QString::fromStdString(error));
         return;
     }
-    platform::terminateNow(0);
+    process::terminateNow(0);
 }
 
 // The music buttons in their test order: Option5, then Option3; Option4, and
@@ -50,7 +50,7 @@ int SCRSV2::musicButtonsValue() const
 
 void SCRSV2::Command7_Click()
 {
-    platform::terminateNow(0);
+    process::terminateNow(0);
 }
 
 } // namespace dialog

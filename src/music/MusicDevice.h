@@ -2,7 +2,7 @@
 
 // The multimedia device as the windows drive it, their hidden control
 // MMControl1: the show's background music and the dialog's preview. Plain
-// C++, so that the show's engine can drive it; platform::MciMusicDevice puts
+// C++, so that the show's engine can drive it; mci::MciMusicDevice puts
 // it on the platform's MCI device, and the tests script it.
 //
 // Contract:

@@ -12,17 +12,17 @@ DriveList::DriveList(QWidget* parent)
     connect(this, &QComboBox::currentIndexChanged, this, &DriveList::Change);
 }
 
-void DriveList::setVolumes(std::vector<platform::Volume> volumes, std::string_view folder)
+void DriveList::setVolumes(std::vector<files::Volume> volumes, std::string_view folder)
 {
     const QSignalBlocker quiet(this);
     m_volumes = std::move(volumes);
     clear();
     for (const auto& v : m_volumes)
         addItem(v.displayName);
-    setCurrentIndex(platform::volumeHolding(m_volumes, folder));
+    setCurrentIndex(files::volumeHolding(m_volumes, folder));
 }
 
-const platform::Volume* DriveList::drive() const
+const files::Volume* DriveList::drive() const
 {
     const int i = currentIndex();
     return i >= 0 && i < static_cast<int>(m_volumes.size()) ? &m_volumes[static_cast<std::size_t>(i)]
@@ -31,7 +31,7 @@ const platform::Volume* DriveList::drive() const
 
 void DriveList::setDriveOf(std::string_view folder)
 {
-    setCurrentIndex(platform::volumeHolding(m_volumes, folder));
+    setCurrentIndex(files::volumeHolding(m_volumes, folder));
 }
 
 } // namespace search

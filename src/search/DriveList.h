@@ -2,8 +2,9 @@
 
 // The drive list: the mounted volumes, one of them the current drive.
 
+#include "files/Volumes.h"
+
 #include <QComboBox>
-#include <platform/Volumes.h>
 #include <string_view>
 #include <vector>
 
@@ -16,11 +17,11 @@ public:
 
     // Fills the list; the current drive is the volume holding folder. Emits
     // no Change.
-    void setVolumes(std::vector<platform::Volume> volumes, std::string_view folder);
-    const std::vector<platform::Volume>& volumes() const { return m_volumes; }
+    void setVolumes(std::vector<files::Volume> volumes, std::string_view folder);
+    const std::vector<files::Volume>& volumes() const { return m_volumes; }
 
     // The current drive; null when the list is empty.
-    const platform::Volume* drive() const;
+    const files::Volume* drive() const;
     // Makes the volume that holds folder the current drive (Change follows
     // when it is another drive).
     void setDriveOf(std::string_view folder);
@@ -30,7 +31,7 @@ signals:
     void Change();
 
 private:
-    std::vector<platform::Volume> m_volumes;
+    std::vector<files::Volume> m_volumes;
 };
 
 } // namespace search

@@ -20,10 +20,9 @@ QString textOf(std::string_view bytes)
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-void dropHidden(std::vector<platform::FolderEntry>& entries)
+void dropHidden(std::vector<files::FolderEntry>& entries)
 {
-    std::erase_if(
-        entries, [](const platform::FolderEntry& e) { return !e.name.empty() && e.name[0] == '.'; });
+    std::erase_if(entries, [](const files::FolderEntry& e) { return !e.name.empty() && e.name[0] == '.'; });
 }
 
 } // namespace search

@@ -3,8 +3,9 @@
 // Paths and names as the search window handles them: raw bytes for the file
 // system, text for the screen.
 
+#include "files/Folders.h"
+
 #include <QString>
-#include <platform/Folders.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,6 @@ QString textOf(std::string_view bytes);
 
 // Leaves out names that start with "." : the lists show no hidden files or
 // folders, as the system's lists show no hidden ones by default.
-void dropHidden(std::vector<platform::FolderEntry>& entries);
+void dropHidden(std::vector<files::FolderEntry>& entries);
 
 } // namespace search

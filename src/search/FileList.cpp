@@ -44,7 +44,7 @@ void FileList::refresh()
     if (m_path.empty())
         m_entries.clear();
     else
-        platform::listFiles(m_path, m_pattern, m_entries);
+        files::listFiles(m_path, m_pattern, m_entries);
     dropHidden(m_entries);
     QStringList rows;
     rows.reserve(static_cast<qsizetype>(m_entries.size()));

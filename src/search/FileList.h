@@ -4,9 +4,10 @@
 // extended multiple selection (a click selects one entry, Shift adds a range,
 // Ctrl adds or removes one).
 
+#include "files/Folders.h"
+
 #include <QListWidget>
 #include <QString>
-#include <platform/Folders.h>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ private:
 
     std::string m_path;
     QString m_pattern;
-    std::vector<platform::FolderEntry> m_entries;
+    std::vector<files::FolderEntry> m_entries;
 };
 
 } // namespace search

@@ -42,7 +42,7 @@ FolderList::FolderList(QWidget* parent)
 bool FolderList::setPath(const std::string& folder)
 {
     const std::string next = normalised(folder);
-    if (!platform::isFolder(next))
+    if (!files::isFolder(next))
         return false;
     if (next == m_path)
         return true;
@@ -64,7 +64,7 @@ std::string FolderList::entryPath(int row) const
 
 void FolderList::fill()
 {
-    const int volume = platform::volumeHolding(m_volumes, m_path);
+    const int volume = files::volumeHolding(m_volumes, m_path);
     const std::string root = volume >= 0 ? m_volumes[static_cast<std::size_t>(volume)].mountPoint : "/";
     m_ancestors.assign(1, root);
     QStringList rows { textOf(root) };
@@ -78,7 +78,7 @@ void FolderList::fill()
         pos = end;
     }
     // A folder that cannot be read lists no subfolders.
-    platform::listSubfolders(m_path, m_subfolders);
+    files::listSubfolders(m_path, m_subfolders);
     dropHidden(m_subfolders);
     const QString inner = indent(m_ancestors.size());
     rows.reserve(rows.size() + static_cast<qsizetype>(m_subfolders.size()));

@@ -5,9 +5,10 @@
 // highlighted (the current row); double click or Enter opens it. Opening a
 // folder changes the path, and Change follows.
 
+#include "files/Folders.h"
+#include "files/Volumes.h"
+
 #include <QListWidget>
-#include <platform/Folders.h>
-#include <platform/Volumes.h>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ public:
     explicit FolderList(QWidget* parent);
 
     // The volumes whose mount points are the roots the path is shown from.
-    void setVolumes(std::vector<platform::Volume> volumes) { m_volumes = std::move(volumes); }
+    void setVolumes(std::vector<files::Volume> volumes) { m_volumes = std::move(volumes); }
 
     // The current folder, raw bytes, with no trailing "/" except at "/".
     const std::string& path() const { return m_path; }
@@ -42,10 +43,10 @@ protected:
 private:
     void fill();
 
-    std::vector<platform::Volume> m_volumes;
+    std::vector<files::Volume> m_volumes;
     std::string m_path;
     std::vector<std::string> m_ancestors; // from the root to the current folder
-    std::vector<platform::FolderEntry> m_subfolders;
+    std::vector<files::FolderEntry> m_subfolders;
 };
 
 } // namespace search

@@ -6,8 +6,8 @@
 #include "controls/Builder.h"
 #include "controls/ListEntries.h"
 #include "dialog/SCRSV2.h"
-#include "platform/FileStore.h"
-#include "platform/Volumes.h"
+#include "files/FileStore.h"
+#include "files/Volumes.h"
 #include "search/Entries.h"
 
 #include <QByteArrayView>
@@ -20,16 +20,16 @@ namespace {
 
 const QString kMusicPattern = QStringLiteral("*.mid;*.wav");
 
-platform::Picture pictureAt(const std::string& path)
+pictures::Picture pictureAt(const std::string& path)
 {
     const QString text = textOf(path);
     if (text.toUtf8().toStdString() == path)
-        return platform::loadPicture(text);
+        return pictures::loadPicture(text);
     // A name that is not valid UTF-8 has no QString that opens it: read the bytes here.
-    const auto bytes = platform::readWholeFile(path);
+    const auto bytes = files::readWholeFile(path);
     if (!bytes)
         return {};
-    return platform::loadPictureFromBytes(
+    return pictures::loadPictureFromBytes(
         QByteArrayView(bytes->data(), static_cast<qsizetype>(bytes->size())));
 }
 
@@ -88,11 +88,11 @@ void WinSeek::Show()
     // lists start there. Browsing then moves only the lists: choosing a drive
     // or a folder never changes the process's current folder, so the next
     // opening starts again at the root of the same drive.
-    const std::string root = platform::enterRootOfCurrentDrive();
-    auto volumes = platform::listVolumes();
+    const std::string root = files::enterRootOfCurrentDrive();
+    auto volumes = files::listVolumes();
     dirList.setVolumes(volumes);
     drvList.setVolumes(std::move(volumes), root);
-    const platform::Volume* drive = drvList.drive();
+    const files::Volume* drive = drvList.drive();
     dirList.setPath(drive ? drive->mountPoint : std::string("/"));
     Label4.setText(textOf(filList.path()));
     Label1.setText(m_owner.Label2.text());
@@ -103,8 +103,8 @@ void WinSeek::Show()
 
 void WinSeek::drvList_Change()
 {
-    const platform::Volume* drive = drvList.drive();
-    if (drive && platform::canReadVolume(*drive) && dirList.setPath(drive->mountPoint))
+    const files::Volume* drive = drvList.drive();
+    if (drive && files::canReadVolume(*drive) && dirList.setPath(drive->mountPoint))
         return;
     // A drive that cannot be read: back to the folder list's drive, without a
     // message and without running this handler again.

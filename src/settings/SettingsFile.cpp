@@ -2,9 +2,9 @@
 // line and list tests; their key rules stay apart because the dialog and the
 // show keep different values from the same lines.
 
-#include "SettingsFile.h"
+#include "settings/SettingsFile.h"
 
-#include "Text.h"
+#include "settings/Text.h"
 
 #include <array>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Lines, blanks, characters and numbers of the settings file's text.
 
-#include "Text.h"
+#include "settings/Text.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #include "show/CoverWindow.h"
 
-#include "platform/Display.h"
+#include "desktop/Screens.h"
+#include "desktop/WindowSystem.h"
 
 #include <QEnterEvent>
 #include <QGuiApplication>
@@ -57,8 +58,8 @@ std::vector<std::unique_ptr<CoverWindow>> coverOtherScreens(QColor colour, const
         auto cover = std::make_unique<CoverWindow>(s, colour, input);
         // Where the compositor places windows, a cover is full screen on
         // its own screen; elsewhere it stands at the screen's geometry.
-        if (platform::compositorPlacesWindows())
-            platform::showFullScreenOn(*cover, s);
+        if (desktop::compositorPlacesWindows())
+            desktop::showFullScreenOn(*cover, s);
         else
             cover->show();
         covers.push_back(std::move(cover));

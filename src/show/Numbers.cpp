@@ -1,4 +1,4 @@
-#include "Numbers.h"
+#include "show/Numbers.h"
 
 #include "settings/Text.h"
 

@@ -1,13 +1,16 @@
 #include "show/SCRSV1.h"
 
-#include "platform/Colour.h"
-#include "platform/Display.h"
-#include "platform/FileStore.h"
-#include "platform/MessageBox.h"
-#include "platform/Picture.h"
-#include "platform/Terminate.h"
+#include "desktop/MessageBox.h"
+#include "desktop/Pointer.h"
+#include "desktop/Screens.h"
+#include "desktop/WindowSystem.h"
+#include "files/FileStore.h"
+#include "pictures/Picture.h"
+#include "process/Terminate.h"
 #include "settings/SettingsFile.h"
 #include "show/FirstFrame.h"
+#include "units/Colour.h"
+#include "units/Twips.h"
 
 #include <QCloseEvent>
 #include <QEnterEvent>
@@ -26,7 +29,7 @@ namespace {
 
 QRect pixelsOf(const Box& b)
 {
-    return platform::twipsToPixels(b.L, b.T, b.W, b.H);
+    return units::twipsToPixels(b.L, b.T, b.W, b.H);
 }
 
 } // namespace
@@ -40,8 +43,8 @@ public:
     {
         reseed();
     }
-    double SW() override { return m_window.m_host.area().width() * double(platform::kTwipsPerPixel); }
-    double SH() override { return m_window.m_host.area().height() * double(platform::kTwipsPerPixel); }
+    double SW() override { return m_window.m_host.area().width() * double(units::kTwipsPerPixel); }
+    double SH() override { return m_window.m_host.area().height() * double(units::kTwipsPerPixel); }
     SizeTwips pictureSize(const std::string& file) override
     {
         const QSize s = m_window.m_painter.pictureOf(PictureRef::fromFile(file)).sizeTwips();
@@ -91,7 +94,7 @@ SCRSV1::~SCRSV1() = default;
 void SCRSV1::connectHandlers()
 {
     // The host taking its window away ends the show as a close would.
-    connect(&m_host, &platform::ShowHost::hostGone, this, &QWidget::close);
+    connect(&m_host, &desktop::ShowHost::hostGone, this, &QWidget::close);
     MMControl1.setDoneHandler([this] { MMControl1_Done(); });
     connect(&Timer1, &QTimer::timeout, this, &SCRSV1::Timer1_Timer);
     connect(&Timer2, &QTimer::timeout, this, &SCRSV1::Timer2_Timer);
@@ -137,7 +140,7 @@ void SCRSV1::laneTick(const LaneParams& lane, int timer)
 void SCRSV1::preloadUpcoming()
 {
     QTimer::singleShot(
-        0, this, [this] { platform::preloadPicture(QString::fromStdString(upcomingPicture(m_stage))); });
+        0, this, [this] { pictures::preloadPicture(QString::fromStdString(upcomingPicture(m_stage))); });
 }
 
 void SCRSV1::Show()
@@ -157,13 +160,13 @@ void SCRSV1::Form_Load()
     const QRect screen = m_host.area();
     setGeometry(screen.x() + screen.width(), screen.y(), screen.width(), screen.height());
     m_painter.resetSurface(screen.size(), 0);
-    platform::setPictureCacheBudget(qsizetype { screen.width() } * screen.height() * 4);
+    pictures::setPictureCacheBudget(qsizetype { screen.width() } * screen.height() * 4);
     m_host.adopt(*this);
 
     // The settings file, with the show reader. A missing or unreadable file
     // gives an empty show: icons over the background, ended as usual.
     settings::ShowValues values;
-    if (auto bytes = platform::readWholeFile(platform::settingsFilePath()))
+    if (auto bytes = files::readWholeFile(files::settingsFilePath()))
         values = settings::readForShow(*bytes);
     const LoadValues load = applySettings(m_stage, values);
     m_painter.resetSurface(screen.size(), m_stage.backColor);
@@ -184,7 +187,7 @@ void SCRSV1::Form_Load()
     // Where the window system can hold the pictures, it is given them and
     // draws every frame from them. Qt then keeps no image of the window:
     // every paint event is answered by the server's copies.
-    if (auto server = platform::ServerPictures::create(*this)) {
+    if (auto server = desktop::ServerPictures::create(*this)) {
         m_painter.drawOnServer(std::move(server));
         setAttribute(Qt::WA_PaintOnScreen);
     }
@@ -195,7 +198,7 @@ void SCRSV1::Form_Load()
     // every other window.
     setGeometry(screen);
     if (!m_host.hosted())
-        m_covers = coverOtherScreens(platform::colourFromSystem(m_stage.backColor),
+        m_covers = coverOtherScreens(units::colourFromSystem(m_stage.backColor),
             { [this] { surfaceClick(); },
                 [this](QPoint global) {
                     m_pointerMoved = true;
@@ -207,8 +210,8 @@ void SCRSV1::Form_Load()
                         coverMouseMove(global);
                 },
                 [this] { anyKeyDown(); } });
-    if (!m_host.hosted() && platform::compositorPlacesWindows())
-        platform::showFullScreenOn(*this, QGuiApplication::primaryScreen());
+    if (!m_host.hosted() && desktop::compositorPlacesWindows())
+        desktop::showFullScreenOn(*this, QGuiApplication::primaryScreen());
     else
         show();
     raise();
@@ -242,12 +245,12 @@ void SCRSV1::showMessage(const std::string& text)
     const bool grabbed = isVisible();
     // Where the box cannot take the keyboard itself, the show keeps it and
     // passes it on to the box.
-    const bool handOver = grabbed && platform::messageBoxTakesKeyboard();
+    const bool handOver = grabbed && desktop::messageBoxTakesKeyboard();
     if (handOver)
         releaseKeyboard();
     // Before the show is on the screen the box stands on its own, centred on
     // the screen rather than on a window that still lies beyond its edge.
-    platform::messageBox(grabbed ? this : nullptr, QString::fromStdString(text), true);
+    desktop::messageBox(grabbed ? this : nullptr, QString::fromStdString(text), true);
     if (handOver && isVisible())
         grabKeyboard();
 }
@@ -341,14 +344,14 @@ void SCRSV1::surfaceClick()
 void SCRSV1::coverMouseMove(QPoint global)
 {
     const QPoint pixel = mapFromGlobal(global);
-    Form_MouseMove(float(pixel.x() * platform::kTwipsPerPixel), float(pixel.y() * platform::kTwipsPerPixel));
+    Form_MouseMove(float(pixel.x() * units::kTwipsPerPixel), float(pixel.y() * units::kTwipsPerPixel));
 }
 
 void SCRSV1::surfaceMouseMove(QPoint pixel)
 {
     if (hitTest(pixel) != Hit::Surface)
         return;
-    Form_MouseMove(float(pixel.x() * platform::kTwipsPerPixel), float(pixel.y() * platform::kTwipsPerPixel));
+    Form_MouseMove(float(pixel.x() * units::kTwipsPerPixel), float(pixel.y() * units::kTwipsPerPixel));
 }
 
 // Every key reaches the focus box, Shift, Ctrl and Alt alone included.
@@ -398,9 +401,9 @@ void SCRSV1::closeEvent(QCloseEvent* event)
 void SCRSV1::Form_Unload()
 {
     MMControl1.send("close");
-    platform::ShowCursor(true);
+    desktop::ShowCursor(true);
     m_inhibit.release();
-    platform::terminateNow(0);
+    process::terminateNow(0);
 }
 
 } // namespace show

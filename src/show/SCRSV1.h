@@ -3,9 +3,9 @@
 // The show window: borderless, covering the primary screen, built off the
 // screen by its load procedure and ended by the first touch.
 
-#include "platform/BlankerInhibit.h"
-#include "platform/MciMusicDevice.h"
-#include "platform/ShowHost.h"
+#include "desktop/BlankerInhibit.h"
+#include "desktop/ShowHost.h"
+#include "mci/MciMusicDevice.h"
 #include "show/CoverWindow.h"
 #include "show/Lanes.h"
 #include "show/MusicPlayer.h"
@@ -78,12 +78,12 @@ private:
     void preloadUpcoming();
     Hit hitTest(QPoint pixel) const;
 
-    platform::ShowHost m_host; // where the show is drawn
-    platform::BlankerInhibit m_inhibit;
+    desktop::ShowHost m_host; // where the show is drawn
+    desktop::BlankerInhibit m_inhibit;
     Stage m_stage;
     QTimer Timer1; // the first lane, 50 ms
     QTimer Timer2; // the second lane, 30 ms
-    platform::MciMusicDevice MMControl1; // the background music
+    mci::MciMusicDevice MMControl1; // the background music
     std::unique_ptr<MusicPlayer> m_music;
     std::unique_ptr<Env> m_env;
     ShowPainter m_painter;

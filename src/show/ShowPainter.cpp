@@ -1,9 +1,9 @@
 #include "show/ShowPainter.h"
 
-#include "platform/Colour.h"
-#include "platform/Display.h"
-#include "resources/Icons.h"
+#include "icons/Icons.h"
 #include "show/Gradient.h"
+#include "units/Colour.h"
+#include "units/Twips.h"
 
 #include <QColor>
 #include <QPainter>
@@ -17,7 +17,7 @@ namespace {
 
 QRect pixelsOf(const Box& b)
 {
-    return platform::twipsToPixels(b.L, b.T, b.W, b.H);
+    return units::twipsToPixels(b.L, b.T, b.W, b.H);
 }
 
 bool shows(const Box& box, const PictureRef& picture, std::uint32_t backColor)
@@ -30,8 +30,8 @@ bool shows(const Box& box, const PictureRef& picture, std::uint32_t backColor)
 ShowPainter::ShowPainter()
 {
     for (int m = 0; m < kPoolSize; ++m) {
-        Picture1[m] = platform::Picture(QImage(resources::poolIconPath(1, m)));
-        Picture2[m] = platform::Picture(QImage(resources::poolIconPath(2, m)));
+        Picture1[m] = pictures::Picture(QImage(icons::poolIconPath(1, m)));
+        Picture2[m] = pictures::Picture(QImage(icons::poolIconPath(2, m)));
     }
 }
 
@@ -40,7 +40,7 @@ ShowPainter::~ShowPainter() = default;
 void ShowPainter::resetSurface(QSize size, std::uint32_t colour)
 {
     m_surface = QImage(size, QImage::Format_RGB32);
-    m_surface.fill(platform::colourFromSystem(colour));
+    m_surface.fill(units::colourFromSystem(colour));
 }
 
 void ShowPainter::drawGradient(const LoadValues& values, double SW, double SH)
@@ -51,13 +51,13 @@ void ShowPainter::drawGradient(const LoadValues& values, double SW, double SH)
     for (const Band& band : gradientBands(static_cast<std::int32_t>(values.backColor), SH)) {
         const QColor c(
             std::clamp(band.red, 0, 255), std::clamp(band.green, 0, 255), std::clamp(band.blue, 0, 255));
-        painter.fillRect(platform::twipsToPixels(0, band.top, SW, 100), c);
+        painter.fillRect(units::twipsToPixels(0, band.top, SW, 100), c);
     }
 }
 
-const platform::Picture& ShowPainter::pictureOf(const PictureRef& ref)
+const pictures::Picture& ShowPainter::pictureOf(const PictureRef& ref)
 {
-    static const platform::Picture none;
+    static const pictures::Picture none;
     switch (ref.source) {
     case PictureRef::Source::Empty:
         return none;
@@ -70,7 +70,7 @@ const platform::Picture& ShowPainter::pictureOf(const PictureRef& ref)
     }
     auto it = m_pictures.find(ref.file);
     if (it == m_pictures.end())
-        it = m_pictures.emplace(ref.file, platform::loadPicture(QString::fromStdString(ref.file))).first;
+        it = m_pictures.emplace(ref.file, pictures::loadPicture(QString::fromStdString(ref.file))).first;
     return it->second;
 }
 
@@ -92,16 +92,16 @@ void ShowPainter::dropUnusedPictures(const Stage& stage)
 
 QImage ShowPainter::composeBox(const Box& box)
 {
-    const platform::Picture& picture = pictureOf(box.picture);
-    const QSize size(int(std::ceil(box.W / platform::kTwipsPerPixel)) + 1,
-        int(std::ceil(box.H / platform::kTwipsPerPixel)) + 1);
+    const pictures::Picture& picture = pictureOf(box.picture);
+    const QSize size(
+        int(std::ceil(box.W / units::kTwipsPerPixel)) + 1, int(std::ceil(box.H / units::kTwipsPerPixel)) + 1);
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    image.fill(platform::colourFromSystem(box.backColor));
+    image.fill(units::colourFromSystem(box.backColor));
     if (!picture.isEmpty()) {
         QPainter painter(&image);
         picture.paint(painter,
-            QRectF(0, 0, platform::twipsToPixels(picture.sizeTwips().width()),
-                platform::twipsToPixels(picture.sizeTwips().height())));
+            QRectF(0, 0, units::twipsToPixels(picture.sizeTwips().width()),
+                units::twipsToPixels(picture.sizeTwips().height())));
     }
     return image;
 }
@@ -164,7 +164,7 @@ std::vector<ShowPainter::Copy> ShowPainter::plan(const Stage& stage, const QRegi
     return copies;
 }
 
-void ShowPainter::drawOnServer(std::unique_ptr<platform::ServerPictures> server)
+void ShowPainter::drawOnServer(std::unique_ptr<desktop::ServerPictures> server)
 {
     m_server = std::move(server);
     for (Composed& c : m_composed) {
@@ -180,7 +180,7 @@ void ShowPainter::drawOnServer(std::unique_ptr<platform::ServerPictures> server)
 void ShowPainter::paint(const Stage& stage, const QRegion& dirty)
 {
     for (const Copy& c : plan(stage, dirty)) {
-        const platform::ServerPictures::Id source = c.source == kSurface
+        const desktop::ServerPictures::Id source = c.source == kSurface
             ? m_surfaceOnServer
             : composed(box(stage, static_cast<LaneBox>(c.source))).onServer;
         m_server->copy(source, c.from, c.to);

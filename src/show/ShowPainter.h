@@ -10,8 +10,8 @@
 // once. Where the X server can hold the images, it is given them and makes
 // the copies itself; otherwise Qt paints them into the window.
 
-#include "platform/Picture.h"
-#include "platform/ServerPictures.h"
+#include "desktop/ServerPictures.h"
+#include "pictures/Picture.h"
 #include "show/FirstFrame.h"
 #include "show/Lanes.h"
 #include "show/Stage.h"
@@ -46,7 +46,7 @@ public:
 
     // The picture a box shows; a file is loaded on its first use and held
     // until dropUnusedPictures() lets go of it.
-    const platform::Picture& pictureOf(const PictureRef& ref);
+    const pictures::Picture& pictureOf(const PictureRef& ref);
     // Lets go of every loaded file that neither slide box shows and of every
     // composed box that no box shows. A loaded file is held only until its
     // box is first composed (when it is first painted); the picture
@@ -84,7 +84,7 @@ public:
 
     // From now on the server holds the retained image and the boxes and
     // copies them into the window.
-    void drawOnServer(std::unique_ptr<platform::ServerPictures> server);
+    void drawOnServer(std::unique_ptr<desktop::ServerPictures> server);
     bool drawsOnServer() const { return m_server != nullptr; }
 
     // Paints the stage where dirty says: with the server when it holds the
@@ -98,17 +98,17 @@ private:
         std::uint32_t backColor = 0;
         QImage image; // null where the server holds it
         QSize size;
-        platform::ServerPictures::Id onServer = 0;
+        desktop::ServerPictures::Id onServer = 0;
     };
     Composed& composed(const Box& box);
 
     QImage m_surface;
-    std::array<platform::Picture, kPoolSize> Picture1;
-    std::array<platform::Picture, kPoolSize> Picture2;
-    std::unordered_map<std::string, platform::Picture> m_pictures; // loaded files by name
+    std::array<pictures::Picture, kPoolSize> Picture1;
+    std::array<pictures::Picture, kPoolSize> Picture2;
+    std::unordered_map<std::string, pictures::Picture> m_pictures; // loaded files by name
     std::vector<Composed> m_composed; // the boxes as they look
-    std::unique_ptr<platform::ServerPictures> m_server;
-    platform::ServerPictures::Id m_surfaceOnServer = 0;
+    std::unique_ptr<desktop::ServerPictures> m_server;
+    desktop::ServerPictures::Id m_surfaceOnServer = 0;
 };
 
 } // namespace show

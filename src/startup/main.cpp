@@ -2,13 +2,13 @@
 // open the settings dialog or the show. Nothing loops here; the windows'
 // handlers run on the application's event loop from then on.
 
+#include "desktop/Pointer.h"
 #include "dialog/SCRSV2.h"
-#include "platform/CloseRequests.h"
-#include "platform/Display.h"
-#include "platform/InstanceLock.h"
-#include "platform/ProcessSetup.h"
-#include "platform/Terminate.h"
-#include "resources/Icons.h"
+#include "icons/Icons.h"
+#include "process/CloseRequests.h"
+#include "process/InstanceLock.h"
+#include "process/ProcessSetup.h"
+#include "process/Terminate.h"
 #include "search/WinSeek.h"
 #include "show/SCRSV1.h"
 #include "startup/Dispatch.h"
@@ -23,7 +23,7 @@
 int main(int argc, char** argv)
 {
     // Another instance runs: end at once, whatever the argument.
-    if (platform::anotherInstanceRuns())
+    if (process::anotherInstanceRuns())
         return 0;
 
     const std::string argument = startup::argumentText(argc, argv);
@@ -33,13 +33,13 @@ int main(int argc, char** argv)
 
     // The argument text is the system's; Qt sees only the program name, so
     // that nothing on the command line is taken as a Qt option.
-    platform::prepareProcess();
+    process::prepareProcess();
     int qtArgc = 1;
     char* qtArgv[] = { argv[0], nullptr };
     QApplication app(qtArgc, qtArgv);
     QCoreApplication::setApplicationName(QStringLiteral("TSUKIMI3"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.00"));
-    QApplication::setWindowIcon(resources::windowIcon());
+    QApplication::setWindowIcon(icons::windowIcon());
     QTranslator qtJapanese;
     if (qtJapanese.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
             QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -50,12 +50,12 @@ int main(int argc, char** argv)
 
     // A close request from the system ends the show through its unload
     // sequence, and the dialog as its close box would.
-    platform::CloseRequests closeRequests;
-    QObject::connect(&closeRequests, &platform::CloseRequests::closeRequested, [&](int) {
+    process::CloseRequests closeRequests;
+    QObject::connect(&closeRequests, &process::CloseRequests::closeRequested, [&](int) {
         if (slideShow)
             slideShow->close();
         else
-            platform::terminateNow(0);
+            process::terminateNow(0);
     });
 
     // The settings dialog.
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     // The show, whether or not the dialog opened as well: the pointer is
     // hidden once, before the show window exists.
     if (open.show) {
-        platform::ShowCursor(false);
+        desktop::ShowCursor(false);
         slideShow = std::make_unique<show::SCRSV1>();
         slideShow->Show();
     }

@@ -5,7 +5,7 @@
 
 #include "controls/ColourBox.h"
 #include "controls/ImageBox.h"
-#include "platform/Display.h"
+#include "desktop/Screens.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -196,7 +196,7 @@ TEST(Builder, TabOrderFollowsTheNumbersAmongControlsThatTakeTheFocus)
 
 TEST(Builder, PlacesTheOuterFrameAcrossTheScreen)
 {
-    ASSERT_EQ(platform::primaryScreenGeometry(), QRect(0, 0, 800, 800));
+    ASSERT_EQ(desktop::primaryScreenGeometry(), QRect(0, 0, 800, 800));
     // The offscreen screen is 800 x 800 and gives a window a frame of 2
     // pixels a side.
     const struct {

@@ -6,8 +6,8 @@
 
 #include "dialog/SCRSV2.h"
 #include "fakes/ScriptedMusicDevice.h"
-#include "platform/FileStore.h"
-#include "platform/Terminate.h"
+#include "files/FileStore.h"
+#include "process/Terminate.h"
 #include "search/WinSeek.h"
 
 #include <QApplication>
@@ -40,23 +40,23 @@ protected:
         m_oldConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
         ends.clear();
-        platform::setTerminateHook([this](int status) { ends.push_back(status); });
+        process::setTerminateHook([this](int status) { ends.push_back(status); });
     }
     void TearDown() override
     {
         dialog.reset();
-        platform::setTerminateHook({});
+        process::setTerminateHook({});
         qputenv("XDG_CONFIG_HOME", m_oldConfig);
     }
 
     static void writeSettings(const std::string& bytes)
     {
         std::string error;
-        ASSERT_TRUE(platform::writeFileAtomically(platform::settingsFilePath(), bytes, error)) << error;
+        ASSERT_TRUE(files::writeFileAtomically(files::settingsFilePath(), bytes, error)) << error;
     }
     static std::optional<std::string> settingsBytes()
     {
-        return platform::readWholeFile(platform::settingsFilePath());
+        return files::readWholeFile(files::settingsFilePath());
     }
 
     // Builds the dialog on a scripted device and opens it.

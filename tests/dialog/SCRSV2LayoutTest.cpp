@@ -2,7 +2,7 @@
 // them, the initial state without a settings file, the state a settings file
 // gives, the keyboard's way through it.
 
-#include "DialogFixture.h"
+#include "dialog/DialogFixture.h"
 
 #include <QFile>
 #include <QGuiApplication>

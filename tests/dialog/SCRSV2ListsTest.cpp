@@ -1,8 +1,8 @@
 // List editing in the settings dialog: the clicks on the lists, removing
 // entries, the colour dialog, the speed display and the search window.
 
-#include "DialogFixture.h"
-#include "platform/Volumes.h"
+#include "dialog/DialogFixture.h"
+#include "files/Volumes.h"
 #include "search/WinSeek.h"
 
 #include <QColorDialog>
@@ -259,8 +259,8 @@ TEST_F(DialogTest, AnOpenSearchWindowComesForwardAndKeepsItsMode)
 {
     auto& d = open();
     // The drive is the mounted volume that holds the current folder.
-    const auto volumes = platform::listVolumes();
-    const int holding = platform::volumeHolding(volumes, QDir::currentPath().toStdString());
+    const auto volumes = files::listVolumes();
+    const int holding = files::volumeHolding(volumes, QDir::currentPath().toStdString());
     ASSERT_GE(holding, 0);
     const QString drive = QString::fromStdString(volumes[static_cast<std::size_t>(holding)].mountPoint);
     QTest::mouseClick(&d.Command11, Qt::LeftButton);

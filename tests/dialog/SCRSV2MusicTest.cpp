@@ -1,8 +1,8 @@
 // The music preview on a scripted device: what "テスト" sends, the lock
 // states, completion, "ストップ", failures and the window losing the focus.
 
-#include "DialogFixture.h"
-#include "platform/MciDevice.h"
+#include "dialog/DialogFixture.h"
+#include "mci/MciDevice.h"
 
 #include <QMessageBox>
 #include <cstdlib>
@@ -232,8 +232,7 @@ TEST_F(DialogTest, PlatformDevicePlaysAndReportsInTheSameWay)
         qobject_cast<QMessageBox*>(&modal)->accept();
     });
     QTest::mouseClick(&d.Command8, Qt::LeftButton);
-    EXPECT_EQ(
-        text, QStringLiteral("/nowhere/gone.wav") + platform::mciErrorMessage(platform::mci::kFileNotFound));
+    EXPECT_EQ(text, QStringLiteral("/nowhere/gone.wav") + mci::mciErrorMessage(mci::kFileNotFound));
     EXPECT_TRUE(d.Command8.isEnabled());
 }
 

@@ -2,8 +2,8 @@
 // キャンセル ends it without touching the file; a file that cannot be
 // written is reported and the dialog stays open.
 
-#include "DialogFixture.h"
 #include "controls/ListEntries.h"
+#include "dialog/DialogFixture.h"
 
 #include <QDate>
 #include <QMessageBox>
@@ -147,7 +147,7 @@ TEST_F(DialogTest, CloseBoxSavesNothing)
 // stays open, and once the folder is writable again ＯＫ saves.
 TEST_F(DialogTest, OkThatCannotWriteReportsAndStaysOpen)
 {
-    const std::filesystem::path file = platform::settingsFilePath();
+    const std::filesystem::path file = files::settingsFilePath();
     const std::filesystem::path folder = file.parent_path();
     const struct {
         const char* name;
@@ -189,7 +189,7 @@ TEST_F(DialogTest, OkThatCannotWriteReportsAndStaysOpen)
             dialog.reset();
             continue;
         }
-        const auto before = platform::readWholeFile(file.string());
+        const auto before = files::readWholeFile(file.string());
         QString caption, text;
         Qt::TextFormat format = Qt::AutoText;
         whenModal([&](QWidget& modal) {
@@ -207,11 +207,11 @@ TEST_F(DialogTest, OkThatCannotWriteReportsAndStaysOpen)
         EXPECT_EQ(format, Qt::PlainText);
         EXPECT_TRUE(ends.empty());
         EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(platform::readWholeFile(file.string()), before) << "the old file is intact";
+        EXPECT_EQ(files::readWholeFile(file.string()), before) << "the old file is intact";
         row.mendIt();
         QTest::mouseClick(&d.Command2, Qt::LeftButton);
         EXPECT_EQ(ends, std::vector<int> { 0 }) << "the second try saves";
-        EXPECT_TRUE(platform::readWholeFile(file.string()).has_value());
+        EXPECT_TRUE(files::readWholeFile(file.string()).has_value());
         ends.clear();
         dialog.reset();
         std::remove(file.c_str());

@@ -1,15 +1,20 @@
 #!/bin/bash
-# Checks the include lines of the layers that must stay plain C++:
-#   check_layers.sh [--settings PATH...] [--music PATH...] [--engine PATH...] [--window PATH...]
-# A PATH is a file, or a folder whose .h, .cpp and .c files are all checked.
-#   settings: the C++ standard library and its own headers ("settings/..." or
-#             a file of its own folder), nothing else;
-#   music:    the same for the music-device interface ("music/...");
-#   engine:   the standard library, the settings, the music-device interface
-#             and the engine's own "show/..." headers (those given after
-#             --engine);
-#   window:   anything but SDL, FluidSynth, X11 and D-Bus, which only platform/ may use.
-# Prints one line per offending include and exits 1 if there is any.
+# Checks the libraries of src/ against the layer table of docs/ARCHITECTURE.md:
+#   check_layers.sh --table FILE --src DIR [--library NAME FILE...]... [--links NAME LIBRARY...]...
+# --library names a library and the files it is built from (sources and
+# headers); --links names a library and the libraries of the table that CMake
+# links it to. The table's rows are
+#   | `library` | `folder` | `used`, `used` or — | family, family or — |
+# Every file under DIR must belong to a library, and each of its includes must
+# name
+#   - a header of its own folder, or of a library that its row may use, as
+#     "<folder>/<File>.h" (one style: no bare names, no parent paths); a folder
+#     that holds two libraries tells them apart by their files;
+#   - or a system header of the C++ standard library, or of a family in its
+#     row: Qt (but D-Bus), D-Bus, X11 (X11/, xcb/), SDL, FluidSynth,
+#     fontconfig, POSIX (any other system header).
+# Every link given must be in the row too. Prints one line per offence and
+# exits 1 if there is any, 2 if the arguments or the table are wrong.
 set -u
 
 # The C++ standard library's headers, C ones in their <cname> form included.
@@ -23,98 +28,142 @@ stdexcept stop_token streambuf string string_view syncstream system_error thread
 typeinfo unordered_map unordered_set utility valarray variant vector version "
 std_headers=${std_headers//$'\n'/ }
 
-declare -A layer_of        # file -> settings | music | engine | window
-declare -A engine_header   # base name of an engine file -> 1
-layer=""
-add() {
-    local path=$1 f
-    if [ -d "$path" ]; then
-        while IFS= read -r f; do layer_of[$f]=$layer; done < <(find "$path" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) | sort)
-    elif [ -f "$path" ]; then
-        layer_of[$path]=$layer
-    else
-        echo "check_layers: no such file or folder: $path" >&2
-        exit 2
-    fi
-    if [ "$layer" = engine ] && [ -f "$path" ]; then engine_header[$(basename "$path")]=1; fi
+fail_usage() {
+    echo "check_layers: $*" >&2
+    exit 2
 }
+
+table="" src=""
+declare -A library_of     # file (absolute) -> library
+declare -A folder_of      # library -> folder (from the table)
+declare -A may_use        # library -> " used used "
+declare -A families       # library -> " family family "
+declare -a link_lines=()  # "library dep dep"
+mode="" current=""
 for arg in "$@"; do
     case $arg in
-        --settings) layer=settings ;;
-        --music) layer=music ;;
-        --engine) layer=engine ;;
-        --window) layer=window ;;
-        *) [ -n "$layer" ] || { echo "check_layers: $arg before a layer option" >&2; exit 2; }; add "$arg" ;;
+        --table | --src) mode=$arg ;;
+        --library | --links) mode=$arg; current="" ;;
+        *)
+            case $mode in
+                --table) table=$arg ;;
+                --src) src=${arg%/} ;;
+                --library)
+                    if [ -z "$current" ]; then current=$arg; else
+                        [ -f "$arg" ] || fail_usage "no such file: $arg"
+                        library_of[$(realpath "$arg")]=$current
+                    fi ;;
+                --links)
+                    if [ -z "$current" ]; then current=$arg; link_lines+=("$arg"); else
+                        link_lines[${#link_lines[@]}-1]+=" $arg"
+                    fi ;;
+                *) fail_usage "$arg before an option" ;;
+            esac ;;
     esac
 done
+[ -f "$table" ] || fail_usage "no layer table: $table"
+[ -d "$src" ] || fail_usage "no source folder: $src"
+src=$(realpath "$src")
 
-# Why an angled include is barred from a plain C++ layer; empty when allowed.
-plain_angled() {
+# The table: every row whose first cell is a `name`.
+names() { # the `names` of a cell, or nothing for —
+    local cell=$1
+    cell=${cell//\`/}
+    cell=${cell//,/ }
+    [ "$(echo $cell)" = "—" ] && return
+    echo $cell
+}
+while IFS='|' read -r _ library folder used family _; do
+    library=$(names "$library")
+    [ -n "$library" ] || continue
+    folder_of[$library]=$(names "$folder")
+    may_use[$library]=" $(names "$used") "
+    families[$library]=" $(names "${family// /}") "
+done < <(grep -E '^\| `[a-z_0-9]+` \|' "$table")
+[ ${#folder_of[@]} -gt 0 ] || fail_usage "no rows in the layer table $table"
+for library in "${library_of[@]}"; do
+    [ -n "${folder_of[$library]:-}" ] || fail_usage "library $library has no row in the layer table"
+done
+
+status=0
+offence() {
+    echo "$1"
+    status=1
+}
+
+# The family of an angled include; empty for the standard library.
+family_of() {
     local name=$1
     case $name in
+        QDBus* | QtDBus/*) echo "D-Bus" ;;
         Q* | Qt*/*) echo "Qt" ;;
         SDL* | SDL2/*) echo "SDL" ;;
+        fluidsynth*) echo "FluidSynth" ;;
+        fontconfig/*) echo "fontconfig" ;;
         X11/* | xcb/* | X11*) echo "X11" ;;
         *) case $std_headers in
                *" $name "*) echo "" ;;
-               *) echo "a system header, not the C++ standard library (POSIX headers belong in platform/)" ;;
+               *) echo "POSIX" ;;
            esac ;;
     esac
 }
 
-# Why a quoted include is barred from a plain C++ layer; empty when allowed.
-# A bare name must be a file beside the including one (else the compiler would
-# look for it on the system's paths), and for the engine one of its own files.
-plain_quoted() {
-    local layer=$1 name=$2 folder=$3
+# Why the library may not include the quoted name; empty when it may.
+quoted_include() {
+    local library=$1 name=$2 own_folder=${folder_of[$1]}
     case $name in
-        *..*) echo "a path outside the layer" ;;
-        platform/*) echo "platform/" ;;
-        settings/*) if [ "$layer" = music ]; then echo "the settings"; fi ;;
-        music/*) if [ "$layer" = settings ]; then echo "the music device"; fi ;;
-        show/*) if [ "$layer" = engine ]; then own_engine_file "$layer" "${name#show/}";
-                else echo "the show"; fi ;;
-        */*) echo "another folder" ;;
-        *) if [ ! -f "$folder/$name" ]; then echo "not a file of its own folder";
-           else own_engine_file "$layer" "$name"; fi ;;
+        *..*) echo "a parent path"; return ;;
+        */*) ;;
+        *) echo "a bare name: include it as \"<folder>/${name}\""; return ;;
     esac
-}
-own_engine_file() {
-    if [ "$1" = engine ] && [ -z "${engine_header[$2]:-}" ]; then echo "a show file outside the engine"; fi
+    local header="$src/$name" folder=${name%%/*}
+    local target=${library_of[$header]:-}
+    if [ -z "$target" ]; then
+        echo "no header of a library of src/"
+        return
+    fi
+    if [ "$target" = "$library" ] || [[ ${may_use[$library]} == *" $target "* ]]; then
+        return
+    fi
+    if [ "$folder" = "$own_folder" ]; then
+        echo "a header of $target, which $library may not use"
+    else
+        echo "$folder/ ($target), which $library may not use"
+    fi
 }
 
-# Why a window file may not include this; empty when allowed.
-window_include() {
-    local name=$1
-    case $name in
-        SDL* | SDL2/*) echo "SDL" ;;
-        fluidsynth*) echo "FluidSynth" ;;
-        X11/* | xcb/* | X11*) echo "X11" ;;
-        QDBus* | QtDBus/*) echo "D-Bus" ;;
-        *) echo "" ;;
-    esac
-}
-
-status=0
-for file in $(printf '%s\n' "${!layer_of[@]}" | sort); do
-    layer=${layer_of[$file]}
+while IFS= read -r file; do
+    file=$(realpath "$file")
+    library=${library_of[$file]:-}
+    if [ -z "$library" ]; then
+        offence "$file: belongs to no library"
+        continue
+    fi
     number=0
     while IFS= read -r line; do
         number=$((number + 1))
         [[ $line =~ ^[[:space:]]*#[[:space:]]*include(_next)?[[:space:]]*([\<\"])([^\>\"]*)[\>\"] ]] || continue
         kind=${BASH_REMATCH[2]} name=${BASH_REMATCH[3]}
-        if [ "$layer" = window ]; then
-            why=$(window_include "$name")
-        elif [ "$kind" = "<" ]; then
-            why=$(plain_angled "$name")
+        if [ "$kind" = "<" ]; then
+            family=$(family_of "$name")
+            why=""
+            if [ -n "$family" ] && [[ ${families[$library]} != *" $family "* ]]; then
+                why="$family, which $library may not use"
+            fi
+            shown="<$name>"
         else
-            why=$(plain_quoted "$layer" "$name" "$(dirname "$file")")
+            why=$(quoted_include "$library" "$name")
+            shown="\"$name\""
         fi
-        if [ -n "$why" ]; then
-            if [ "$kind" = "<" ]; then shown="<$name>"; else shown="\"$name\""; fi
-            echo "$file:$number: the $layer layer may not include $shown: $why"
-            status=1
-        fi
+        [ -z "$why" ] || offence "$file:$number: $library may not include $shown: $why"
     done < "$file"
+done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) | sort)
+
+for entry in "${link_lines[@]}"; do
+    read -r library deps <<< "$entry"
+    [ -n "${folder_of[$library]:-}" ] || fail_usage "library $library has no row in the layer table"
+    for dep in $deps; do
+        [[ ${may_use[$library]} == *" $dep "* ]] || offence "$library links $dep, which its row may not use"
+    done
 done
 exit $status

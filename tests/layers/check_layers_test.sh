@@ -1,79 +1,105 @@
 #!/bin/bash
-# The layer check on one-line files: each row puts one include into a file of
-# one layer and says whether the check must pass or fail.
+# The layer check on a small tree and table of its own: each row puts one
+# include into a file of one library and says whether the check must pass or
+# fail; a few more cases check the links and the files that belong nowhere.
 #   check_layers_test.sh <check_layers.sh>
 set -u
 check=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/settings" "$work/music" "$work/show" "$work/dialog"
-: > "$work/settings/Text.h"
-: > "$work/show/Stage.h"
-: > "$work/show/SCRSV1.h"
+src=$work/src
+mkdir -p "$src/low" "$src/mid" "$src/top" "$src/show"
+for file in low/Low.h mid/Mid.h top/Top.h show/Stage.h show/Lanes.cpp show/SCRSV1.h; do : > "$src/$file"; done
+cat > "$work/table.md" <<'TABLE'
+| library | folder | may use | system headers |
+|---|---|---|---|
+| `low` | `low` | — | — |
+| `mid` | `mid` | `low` | Qt, POSIX |
+| `top` | `top` | `mid`, `show_engine` | Qt, SDL |
+| `show_engine` | `show` | `low` | — |
+| `show_window` | `show` | `show_engine` | Qt, X11, D-Bus |
+TABLE
+libraries=(--library low "$src/low/Low.h" --library mid "$src/mid/Mid.h" --library top "$src/top/Top.h"
+    --library show_engine "$src/show/Stage.h" "$src/show/Lanes.cpp" --library show_window "$src/show/SCRSV1.h")
 
-# name | layer | include line | expected
+# name | file under src/ (made by the row) | library | include line | expected
 rows=$(cat <<'ROWS'
-settings: standard library|settings|#include <string_view>|pass
-settings: own header by folder|settings|#include "settings/Text.h"|pass
-settings: own header beside it|settings|#include "Text.h"|pass
-settings: Qt class|settings|#include <QString>|fail
-settings: Qt module path|settings|#include <QtCore/QString>|fail
-settings: POSIX|settings|#include <unistd.h>|fail
-settings: POSIX quoted|settings|#include "unistd.h"|fail
-settings: the show|settings|#include "show/Stage.h"|fail
-settings: music device|settings|#include "music/MusicDevice.h"|fail
-music: standard library|music|#include <functional>|pass
-music: Qt|music|#include <QObject>|fail
-music: settings|music|#include "settings/Text.h"|fail
-music: platform|music|#include "platform/MciDevice.h"|fail
-engine: standard library|engine|#include <vector>|pass
-engine: music device|engine|#include "music/MusicDevice.h"|pass
-engine: settings|engine|#include "settings/SettingsFile.h"|pass
-engine: own header|engine|#include "show/Stage.h"|pass
-engine: show window header|engine|#include "show/SCRSV1.h"|fail
-engine: show window header beside it|engine|#include "SCRSV1.h"|fail
-engine: SDL|engine|#include <SDL.h>|fail
-engine: SDL by folder|engine|#include <SDL2/SDL_mixer.h>|fail
-engine: X11|engine|#include <X11/Xlib.h>|fail
-engine: sys header|engine|#include <sys/stat.h>|fail
-engine: dirent|engine|#include <dirent.h>|fail
-engine: fcntl|engine|#include <fcntl.h>|fail
-engine: pthread|engine|#include <pthread.h>|fail
-engine: C header by its C name|engine|#include <stdio.h>|fail
-engine: platform|engine|#include "platform/FileStore.h"|fail
-engine: platform by a parent path|engine|#include "../platform/FileStore.h"|fail
-engine: another folder|engine|#include "dialog/SCRSV2.h"|fail
-engine: blanks inside the directive|engine|  #  include   <unistd.h>|fail
-engine: include in a comment|engine|// #include <unistd.h>|pass
-window: Qt|window|#include <QWidget>|pass
-window: platform|window|#include "platform/MciDevice.h"|pass
-window: POSIX|window|#include <unistd.h>|pass
-window: SDL|window|#include <SDL.h>|fail
-window: SDL quoted|window|#include "SDL_mixer.h"|fail
-window: FluidSynth|window|#include <fluidsynth.h>|fail
-window: X11|window|#include <X11/Xlib.h>|fail
-window: xcb|window|#include <xcb/xcb.h>|fail
-window: D-Bus|window|#include <QDBusConnection>|fail
+standard library|low/Probe.cpp|low|#include <string_view>|pass
+own header by folder|low/Probe.cpp|low|#include "low/Low.h"|pass
+own header by a bare name|low/Probe.cpp|low|#include "Low.h"|fail
+Qt without the family|low/Probe.cpp|low|#include <QString>|fail
+Qt module path without the family|low/Probe.cpp|low|#include <QtCore/QString>|fail
+POSIX without the family|low/Probe.cpp|low|#include <unistd.h>|fail
+POSIX quoted|low/Probe.cpp|low|#include "unistd.h"|fail
+C header by its C name|low/Probe.cpp|low|#include <stdio.h>|fail
+a folder above it|low/Probe.cpp|low|#include "mid/Mid.h"|fail
+parent path|low/Probe.cpp|low|#include "../mid/Mid.h"|fail
+blanks inside the directive|low/Probe.cpp|low|  #  include   <unistd.h>|fail
+include in a comment|low/Probe.cpp|low|// #include <unistd.h>|pass
+a library of its row|mid/Probe.cpp|mid|#include "low/Low.h"|pass
+Qt with the family|mid/Probe.cpp|mid|#include <QWidget>|pass
+POSIX with the family|mid/Probe.cpp|mid|#include <sys/stat.h>|pass
+D-Bus is not Qt|mid/Probe.cpp|mid|#include <QDBusConnection>|fail
+X11 is not POSIX|mid/Probe.cpp|mid|#include <X11/Xlib.h>|fail
+xcb is X11|mid/Probe.cpp|mid|#include <xcb/xcb.h>|fail
+SDL is not POSIX|mid/Probe.cpp|mid|#include <SDL.h>|fail
+fontconfig is not POSIX|mid/Probe.cpp|mid|#include <fontconfig/fontconfig.h>|fail
+FluidSynth is not POSIX|mid/Probe.cpp|mid|#include <fluidsynth.h>|fail
+a sibling folder|mid/Probe.cpp|mid|#include "top/Top.h"|fail
+a header that no library holds|mid/Probe.cpp|mid|#include "low/Missing.h"|fail
+what its row's row may use is not its own|top/Probe.cpp|top|#include "low/Low.h"|fail
+SDL with the family|top/Probe.cpp|top|#include <SDL2/SDL_mixer.h>|pass
+the engine of a shared folder|top/Probe.cpp|top|#include "show/Stage.h"|pass
+the window of a shared folder|top/Probe.cpp|top|#include "show/SCRSV1.h"|fail
+engine: its own header|show/Probe.cpp|show_engine|#include "show/Stage.h"|pass
+engine: the window beside it|show/Probe.cpp|show_engine|#include "show/SCRSV1.h"|fail
+engine: Qt|show/Probe.cpp|show_engine|#include <QObject>|fail
+window: the engine beside it|show/SCRSV1.h|show_window|#include "show/Stage.h"|pass
+window: X11|show/SCRSV1.h|show_window|#include <xcb/xcb.h>|pass
+window: D-Bus|show/SCRSV1.h|show_window|#include <QtDBus/QDBusMessage>|pass
+window: POSIX|show/SCRSV1.h|show_window|#include <unistd.h>|fail
 ROWS
 )
 
 failures=0
-while IFS='|' read -r name layer line expected; do
-    case $layer in
-        settings) file=$work/settings/Probe.cpp; args=(--settings "$work/settings") ;;
-        music) file=$work/music/Probe.h; args=(--music "$work/music") ;;
-        engine) file=$work/show/Probe.cpp; args=(--engine "$file" "$work/show/Stage.h") ;;
-        window) file=$work/dialog/Probe.cpp; args=(--window "$work/dialog") ;;
-    esac
-    printf '%s\n' "$line" > "$file"
-    output=$("$check" "${args[@]}" 2>&1)
-    status=$?
-    rm -f "$file"
-    case $expected/$status in
-        pass/0 | fail/1) ;;
-        *) echo "FAIL: $name: expected the check to $expected, it exited $status: $output"
-           failures=$((failures + 1)) ;;
-    esac
+# expect NAME pass|fail ARGS...: runs the check and compares its verdict.
+expect() {
+    local name=$1 expected=$2
+    shift 2
+    output=$("$check" --table "$work/table.md" --src "$src" "${libraries[@]}" "$@" 2>&1)
+    local status=$? got=pass
+    [ $status -eq 0 ] || got=fail
+    [ $status -le 1 ] || got="error $status"
+    if [ "$got" != "$expected" ]; then
+        echo "FAIL: $name: expected $expected, got $got"
+        [ -z "$output" ] || echo "  $output"
+        failures=$((failures + 1))
+    fi
+}
+
+while IFS='|' read -r name file library line expected; do
+    printf '%s\n' "$line" > "$src/$file"
+    if [ "$file" = show/SCRSV1.h ]; then
+        expect "$name" "$expected"
+    else
+        expect "$name" "$expected" --library "$library" "$src/$file"
+    fi
+    if [ "$file" = show/SCRSV1.h ]; then : > "$src/$file"; else rm -f "$src/$file"; fi
 done <<< "$rows"
-[ "$failures" = 0 ] && echo "every row as expected"
-[ "$failures" = 0 ]
+
+# The links that CMake declares.
+expect "links: in its row" pass --links top mid show_engine
+expect "links: a sibling" fail --links mid top
+expect "links: the window of a shared folder" fail --links top show_window
+# Files and libraries that the table does not know.
+: > "$src/low/Stray.cpp"
+expect "a file of no library" fail
+rm "$src/low/Stray.cpp"
+expect "a library with no row" "error 2" --library other "$src/low/Low.h"
+
+rows_run=$(grep -c '|' <<< "$rows")
+if [ $failures -gt 0 ]; then
+    echo "$failures of the cases failed"
+    exit 1
+fi
+echo "all $rows_run rows and the link cases behaved"

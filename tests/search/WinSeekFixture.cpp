@@ -1,6 +1,6 @@
 // The search window's test tree and helpers.
 
-#include "WinSeekFixture.h"
+#include "search/WinSeekFixture.h"
 
 #include <QApplication>
 #include <QTest>

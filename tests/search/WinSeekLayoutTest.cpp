@@ -1,7 +1,7 @@
 // The search window as its control table draws it: boxes, fonts, colours,
 // captions and the tab order.
 
-#include "WinSeekFixture.h"
+#include "search/WinSeekFixture.h"
 
 #include <QPalette>
 

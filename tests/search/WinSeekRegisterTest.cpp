@@ -1,8 +1,8 @@
 // Registering the files selected in the search window into the dialog's
 // picture or music list.
 
-#include "WinSeekFixture.h"
 #include "controls/ListEntries.h"
+#include "search/WinSeekFixture.h"
 
 #include <QTest>
 #include <cstdlib>

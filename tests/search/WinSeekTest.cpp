@@ -1,10 +1,10 @@
 // The search window: its opening from the dialog in either mode, browsing
 // folders and drives, and the preview.
 
-#include "WinSeekFixture.h"
-#include "platform/Display.h"
-#include "platform/Volumes.h"
+#include "desktop/Screens.h"
+#include "files/Volumes.h"
 #include "search/Entries.h"
+#include "search/WinSeekFixture.h"
 
 #include <QApplication>
 #include <QTest>
@@ -72,7 +72,7 @@ TEST_F(WinSeekTest, TopIsASixthOfItsOwnWidthAndLeftIsCentred)
     // The offscreen screen is 800 pixels wide and gives windows a frame of 2
     // pixels a side: outer width 555. Left 400 - 277.5, top 555 / 6 = 92.5,
     // rounded half up.
-    ASSERT_EQ(platform::primaryScreenGeometry().width(), 800);
+    ASSERT_EQ(desktop::primaryScreenGeometry().width(), 800);
     ASSERT_EQ(w.frameGeometry().size(), QSize(555, 424));
     EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(123, 93));
 }
@@ -101,8 +101,8 @@ TEST_F(WinSeekTest, FolderListShowsThePathAndTheSubfoldersAndFollowsDoubleClicks
     openFolder(root);
     // The path's rows run from the root of the drive that holds it: one for
     // the drive's root, one for each folder below it.
-    const auto volumes = platform::listVolumes();
-    const int holding = platform::volumeHolding(volumes, root);
+    const auto volumes = files::listVolumes();
+    const int holding = files::volumeHolding(volumes, root);
     ASSERT_GE(holding, 0);
     const std::string& mountPoint = volumes[static_cast<std::size_t>(holding)].mountPoint;
     const std::string below = mountPoint == "/" ? root : root.substr(mountPoint.size());

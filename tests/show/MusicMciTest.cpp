@@ -4,8 +4,8 @@
 // followed by the device's Japanese error text, and Done comes through the
 // event loop, never from inside a command.
 
-#include "platform/FakeAudioOutput.h"
-#include "platform/MciMusicDevice.h"
+#include "fakes/FakeAudioOutput.h"
+#include "mci/MciMusicDevice.h"
 #include "show/MusicPlayer.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,7 @@
 
 namespace {
 
-using testing_audio::FakeAudioOutput;
+using fakes::FakeAudioOutput;
 
 class ZeroEnv : public show::Env {
 public:
@@ -36,7 +36,7 @@ std::string data(const char* relative)
 
 struct Show {
     show::Stage stage;
-    platform::MciMusicDevice MMControl1;
+    mci::MciMusicDevice MMControl1;
     ZeroEnv env;
     std::vector<std::string> boxes;
     std::vector<std::string> positions; // Label7 as each piece started
@@ -65,8 +65,8 @@ protected:
             QCoreApplication::sendPostedEvents();
     }
 
-    void SetUp() override { platform::useAudioOutput(&output); }
-    void TearDown() override { platform::useAudioOutput(nullptr); }
+    void SetUp() override { audio::useAudioOutput(&output); }
+    void TearDown() override { audio::useAudioOutput(nullptr); }
 
     FakeAudioOutput output;
 };
@@ -113,7 +113,7 @@ TEST_F(MusicOnTheDevice, FailureShowsTheNameAndTheDeviceText)
     const std::string disguised = dir.filePath("wave.mid").toStdString();
     ASSERT_TRUE(
         QFile::copy(QString::fromStdString(data("good/kick.wav")), QString::fromStdString(disguised)));
-    const auto text = [](int error) { return platform::mciErrorMessage(error).toStdString(); };
+    const auto text = [](int error) { return mci::mciErrorMessage(error).toStdString(); };
     const std::string wave = data("good/kick.wav");
     const struct {
         const char* name;
@@ -121,12 +121,11 @@ TEST_F(MusicOnTheDevice, FailureShowsTheNameAndTheDeviceText)
         std::string box;
         bool hasOutput = true, starts = true;
     } rows[] = {
-        { "missing file", { "/nowhere/曲.mid" }, "/nowhere/曲.mid" + text(platform::mci::kFileNotFound) },
-        { "a WAVE file named .mid", { disguised }, disguised + text(platform::mci::kInvalidFile) },
-        { "empty list, no type yet", {}, text(platform::mci::kNoSuchDevice) },
-        { "no audio output: open fails", { wave }, wave + text(platform::mci::kNoAudioOutput), false },
-        { "the output cannot start: play fails", { wave }, wave + text(platform::mci::kNoAudioOutput), true,
-            false },
+        { "missing file", { "/nowhere/曲.mid" }, "/nowhere/曲.mid" + text(mci::kFileNotFound) },
+        { "a WAVE file named .mid", { disguised }, disguised + text(mci::kInvalidFile) },
+        { "empty list, no type yet", {}, text(mci::kNoSuchDevice) },
+        { "no audio output: open fails", { wave }, wave + text(mci::kNoAudioOutput), false },
+        { "the output cannot start: play fails", { wave }, wave + text(mci::kNoAudioOutput), true, false },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -145,7 +144,7 @@ TEST_F(MusicOnTheDevice, FailureShowsTheNameAndTheDeviceText)
 // the event loop, and only once; after "close" none arrives.
 TEST_F(MusicOnTheDevice, DoneComesThroughTheEventLoop)
 {
-    platform::MciMusicDevice device;
+    mci::MciMusicDevice device;
     int dones = 0;
     device.setDoneHandler([&] { ++dones; });
     const struct {
@@ -179,7 +178,7 @@ TEST_F(MusicOnTheDevice, DoneComesThroughTheEventLoop)
 
 TEST_F(MusicOnTheDevice, ReplacedOrEmptyHandler)
 {
-    platform::MciMusicDevice device;
+    mci::MciMusicDevice device;
     std::string ran;
     const auto stoppedPlay = [&] {
         device.setDeviceType("WaveAudio");

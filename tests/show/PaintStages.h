@@ -106,8 +106,8 @@ inline std::vector<Row> rows(const QString& folder)
     const QString wmf
         = QDir(QString::fromLocal8Bit(shared)).filePath(QStringLiteral("pictures/good/cell.wmf"));
     if (!shared.isEmpty() && QFile::exists(wmf)) {
-        const show::SizeTwips size { double(platform::loadPicture(wmf).sizeTwips().width()),
-            double(platform::loadPicture(wmf).sizeTwips().height()) };
+        const show::SizeTwips size { double(pictures::loadPicture(wmf).sizeTwips().width()),
+            double(pictures::loadPicture(wmf).sizeTwips().height()) };
         add("a metafile over an icon",
             { box(200, 200, 64 * 15, 48 * 15, file(a), navy),
                 box(900, 400, size.W, size.H, file(wmf.toStdString()), red),

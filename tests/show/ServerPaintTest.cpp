@@ -2,8 +2,8 @@
 // the server draws from the pictures it holds are the frames that Qt paints
 // from the same stage, first whole and then after each kind of tick.
 
-#include "PaintStages.h"
-#include "platform/ServerPictures.h"
+#include "desktop/ServerPictures.h"
+#include "show/PaintStages.h"
 #include "show/ShowPainter.h"
 
 #include <QGuiApplication>
@@ -69,7 +69,7 @@ TEST(ServerPainting, FramesEqualQtsFramesOfTheSameStage)
         ServerWindow w;
         w.stage = row.stage;
         paintstages::prepareSurface(w.painter);
-        auto server = platform::ServerPictures::create(w);
+        auto server = desktop::ServerPictures::create(w);
         ASSERT_TRUE(server) << "the X server holds no pictures";
         w.painter.drawOnServer(std::move(server));
         w.painter.dropUnusedPictures(w.stage);

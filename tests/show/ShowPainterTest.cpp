@@ -5,9 +5,9 @@
 
 #include "show/ShowPainter.h"
 
-#include "PaintStages.h"
-#include "platform/Colour.h"
-#include "platform/Display.h"
+#include "show/PaintStages.h"
+#include "units/Colour.h"
+#include "units/Twips.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -20,7 +20,7 @@ using show::ShowPainter;
 
 QRect pixelsOf(const show::Box& b)
 {
-    return platform::twipsToPixels(b.L, b.T, b.W, b.H);
+    return units::twipsToPixels(b.L, b.T, b.W, b.H);
 }
 
 // Drawn the plain way, box after box.
@@ -33,16 +33,16 @@ QImage drawnBoxByBox(ShowPainter& pictures, const QImage& surface, const show::S
         const QRect r = pixelsOf(b);
         if (r.isEmpty())
             continue;
-        painter.fillRect(r, platform::colourFromSystem(b.backColor));
-        const platform::Picture& picture = pictures.pictureOf(b.picture);
+        painter.fillRect(r, units::colourFromSystem(b.backColor));
+        const pictures::Picture& picture = pictures.pictureOf(b.picture);
         if (picture.isEmpty())
             continue;
         painter.save();
         painter.setClipRect(r);
         picture.paint(painter,
             QRectF(r.topLeft(),
-                QSizeF(platform::twipsToPixels(picture.sizeTwips().width()),
-                    platform::twipsToPixels(picture.sizeTwips().height()))));
+                QSizeF(units::twipsToPixels(picture.sizeTwips().width()),
+                    units::twipsToPixels(picture.sizeTwips().height()))));
         painter.restore();
     }
     return image;

@@ -1,10 +1,11 @@
 // The show window under the offscreen platform: the first frame from a real
 // settings file, and the input that ends the show.
 
-#include "platform/Display.h"
-#include "platform/FileStore.h"
-#include "platform/Terminate.h"
+#include "desktop/Screens.h"
+#include "files/FileStore.h"
+#include "process/Terminate.h"
 #include "show/SCRSV1.h"
+#include "units/Twips.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -23,15 +24,14 @@ protected:
     void SetUp() override
     {
         ends = 0;
-        platform::setTerminateHook([this](int) { ++ends; });
+        process::setTerminateHook([this](int) { ++ends; });
         std::string error;
-        ASSERT_TRUE(platform::writeFileAtomically(platform::settingsFilePath(), settingsText(), error))
-            << error;
+        ASSERT_TRUE(files::writeFileAtomically(files::settingsFilePath(), settingsText(), error)) << error;
     }
     void TearDown() override
     {
-        platform::setTerminateHook({});
-        std::remove(platform::settingsFilePath().c_str());
+        process::setTerminateHook({});
+        std::remove(files::settingsFilePath().c_str());
     }
     virtual std::string settingsText() const
     {
@@ -55,7 +55,7 @@ protected:
     static QPoint freePoint(const show::SCRSV1& w, int dx = 0, int dy = 0)
     {
         const auto& s = w.stage();
-        const int iconY = platform::twipsToPixels(s.pic1.T);
+        const int iconY = units::twipsToPixels(s.pic1.T);
         const int y = iconY > 200 ? 100 : 300;
         return QPoint(200 + dx, y + dy);
     }
@@ -114,7 +114,7 @@ TEST_F(ShowWindow, IconsSwallowClicksAndMoves)
     w.Show();
     const auto& s = w.stage();
     // pic1 stands at the left edge of the display after the load.
-    const QRect icon = platform::twipsToPixels(s.pic1.L, s.pic1.T, s.pic1.W, s.pic1.H);
+    const QRect icon = units::twipsToPixels(s.pic1.L, s.pic1.T, s.pic1.W, s.pic1.H);
     ASSERT_EQ(icon.left(), 0);
     ASSERT_TRUE(w.rect().contains(icon.center())) << "icon below the display";
     click(w, icon.center());
@@ -129,7 +129,7 @@ TEST_F(ShowWindow, FirstFrameComesFromTheSettingsFile)
     show::SCRSV1 w;
     w.Show();
     const auto& s = w.stage();
-    const QRect screen = platform::primaryScreenGeometry();
+    const QRect screen = desktop::primaryScreenGeometry();
     EXPECT_EQ(w.geometry(), screen);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(s.backColor, 255u);

@@ -1,0 +1,62 @@
+#pragma once
+
+// Where the multimedia devices' sound goes: the one audio output of the
+// process, which sounds one piece at a time. The devices keep the commands,
+// the flags, the errors and Done; an output only decodes a file, starts it,
+// silences it and tells when it has played to its end.
+//
+// Contract:
+// - Every call is made on the GUI thread.
+// - ready() sets the output up on its first call and is false when there is
+//   no audio output. hasSynthesizer(), valid after ready(), is whether MIDI
+//   can sound (a soundfont was found).
+// - load() takes the bytes of a file already checked as its kind (a MIDI
+//   file with its length by its own tempo map) and gives the piece's id, 0
+//   when the output cannot decode it. A piece stays until unload().
+// - start() silences what sounds and plays a piece once from its start. It
+//   gives the play's number, never 0 for a play that started, 0 on failure.
+// - halt() silences the output at once.
+// - awaitEnd() blocks until the given play is over (or no longer sounding).
+// - The finished handler runs on the GUI thread through its event loop,
+//   never inside a call of the output, with the number of a play that has
+//   reached its end. A report may still arrive after halt() or a later
+//   start() ended that play: the receiver compares the number with its own.
+
+#include <QByteArray>
+#include <cstdint>
+#include <functional>
+
+namespace audio {
+
+class AudioOutput {
+public:
+    enum class Kind { Wave, Midi };
+    struct Piece {
+        int id = 0; // 0: the output cannot decode the file
+        bool silent = false; // a piece without samples: over as soon as it starts
+    };
+    using FinishedHandler = std::function<void(std::uint64_t play)>;
+
+    virtual ~AudioOutput() = default;
+
+    virtual bool ready() = 0;
+    virtual bool hasSynthesizer() const = 0;
+
+    virtual Piece load(Kind kind, const QByteArray& bytes, double midiSeconds) = 0;
+    virtual void unload(int piece) = 0;
+
+    virtual std::uint64_t start(int piece) = 0;
+    virtual void halt() = 0;
+    virtual void awaitEnd(std::uint64_t play) = 0;
+
+    virtual void setFinishedHandler(FinishedHandler handler) = 0;
+};
+
+// The output of the process: SDL's, unless a test has put another in its place.
+AudioOutput& audioOutput();
+
+// For tests: the devices sound through output from now on; nullptr puts
+// SDL's back. Only while no device is open.
+void useAudioOutput(AudioOutput* output);
+
+} // namespace audio

@@ -1,0 +1,127 @@
+#include "desktop/ServerPictures.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+namespace desktop {
+
+struct ServerPictures::Connection {
+    xcb_connection_t* c = nullptr;
+    std::uint32_t maxRequestBytes = 0;
+};
+
+namespace {
+
+xcb_connection_t* x11Connection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// True when the server keeps depth-24 pixels as 32-bit little-endian words,
+// the memory layout of QImage::Format_RGB32 on this machine.
+bool serverTakesRgb32(xcb_connection_t* c)
+{
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+        return false;
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
+        if (it.data->depth == 24)
+            return it.data->bits_per_pixel == 32 && it.data->scanline_pad == 32;
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<ServerPictures> ServerPictures::create(QWidget& window)
+{
+    xcb_connection_t* c = x11Connection();
+    if (!c || !serverTakesRgb32(c))
+        return nullptr;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    const bool trueColour24 = geometry && geometry->depth == 24;
+    std::free(geometry);
+    if (!trueColour24)
+        return nullptr;
+    auto connection = std::make_unique<Connection>();
+    connection->c = c;
+    connection->maxRequestBytes = xcb_get_maximum_request_length(c) * 4;
+    return std::unique_ptr<ServerPictures>(new ServerPictures(std::move(connection), id));
+}
+
+ServerPictures::ServerPictures(std::unique_ptr<Connection> connection, unsigned window)
+    : m_connection(std::move(connection))
+    , m_window(window)
+{
+    xcb_connection_t* c = m_connection->c;
+    m_gc = xcb_generate_id(c);
+    // The copies draw nothing but pixels: no exposure events for parts of a
+    // source that could not be read.
+    const std::uint32_t values[] = { 0 };
+    xcb_create_gc(c, m_gc, m_window, XCB_GC_GRAPHICS_EXPOSURES, values);
+}
+
+ServerPictures::~ServerPictures()
+{
+    xcb_free_gc(m_connection->c, m_gc);
+    xcb_flush(m_connection->c);
+}
+
+ServerPictures::Id ServerPictures::upload(const QImage& source)
+{
+    const QImage image
+        = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
+    xcb_connection_t* c = m_connection->c;
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    const auto width = static_cast<std::uint16_t>(std::clamp(image.width(), 1, 32767));
+    const auto height = static_cast<std::uint16_t>(std::clamp(image.height(), 1, 32767));
+    xcb_create_pixmap(c, 24, pixmap, m_window, width, height);
+    // In bands of rows that fit in one request.
+    const auto stride = static_cast<std::uint32_t>(image.bytesPerLine());
+    const std::uint32_t requestBytes = std::min<std::uint32_t>(m_connection->maxRequestBytes, 1U << 20) - 64;
+    const int rowsPerRequest = static_cast<int>(std::max<std::uint32_t>(1, requestBytes / stride));
+    for (int y = 0; y < height; y += rowsPerRequest) {
+        const int rows = std::min<int>(height - y, rowsPerRequest);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, m_gc, width, static_cast<std::uint16_t>(rows), 0,
+            static_cast<std::int16_t>(y), 0, 24, stride * static_cast<std::uint32_t>(rows),
+            image.constScanLine(y));
+    }
+    return pixmap;
+}
+
+void ServerPictures::release(Id picture)
+{
+    if (picture)
+        xcb_free_pixmap(m_connection->c, picture);
+}
+
+void ServerPictures::setBackground(Id picture)
+{
+    xcb_change_window_attributes(m_connection->c, m_window, XCB_CW_BACK_PIXMAP, &picture);
+}
+
+void ServerPictures::copy(Id picture, const QRect& source, QPoint target)
+{
+    // X coordinates are 16-bit; the window's own area is far inside that.
+    const QRect visible = QRect(target, source.size()) & QRect(-32768, -32768, 65535, 65535);
+    if (visible.isEmpty())
+        return;
+    const QPoint from = source.topLeft() + (visible.topLeft() - target);
+    xcb_copy_area(m_connection->c, picture, m_window, m_gc, static_cast<std::int16_t>(from.x()),
+        static_cast<std::int16_t>(from.y()), static_cast<std::int16_t>(visible.x()),
+        static_cast<std::int16_t>(visible.y()), static_cast<std::uint16_t>(visible.width()),
+        static_cast<std::uint16_t>(visible.height()));
+}
+
+void ServerPictures::flush()
+{
+    xcb_flush(m_connection->c);
+}
+
+} // namespace desktop

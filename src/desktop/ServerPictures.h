@@ -1,0 +1,51 @@
+#pragma once
+
+// Pictures held by the X server and copied into a window by the server
+// itself: a frame costs the program a few copy requests and no pixels, and
+// the server copies with its fastest blit (from a picture it holds into the
+// window, never overlapping).
+//
+// Available on an X server with 24-bit true colour only; create() gives
+// nothing elsewhere (Wayland, the offscreen platform, other depths), and
+// the caller paints with Qt.
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <memory>
+
+class QWidget;
+
+namespace desktop {
+
+class ServerPictures {
+public:
+    using Id = unsigned;
+
+    // For window, whose native window must exist (QWidget::winId()).
+    static std::unique_ptr<ServerPictures> create(QWidget& window);
+    ~ServerPictures();
+    ServerPictures(const ServerPictures&) = delete;
+    ServerPictures& operator=(const ServerPictures&) = delete;
+
+    // A copy of image (RGB32) that the server holds, until release().
+    Id upload(const QImage& image);
+    void release(Id picture);
+    // What the server shows at once wherever the window is uncovered,
+    // before the window is asked to paint; as large as the window.
+    void setBackground(Id picture);
+    // Copies source of picture into the window with its top-left at target.
+    void copy(Id picture, const QRect& source, QPoint target);
+    // Sends what is pending to the server.
+    void flush();
+
+private:
+    struct Connection;
+    ServerPictures(std::unique_ptr<Connection> connection, unsigned window);
+
+    std::unique_ptr<Connection> m_connection;
+    unsigned m_window = 0;
+    unsigned m_gc = 0;
+};
+
+} // namespace desktop

@@ -1,0 +1,44 @@
+#include "desktop/WindowSystem.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+namespace desktop {
+
+bool compositorPlacesWindows()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Xwayland: its own extension (from Xwayland 23.1 on), or before that its
+// outputs' names.
+bool underXwayland()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    static const char kXwayland[] = "XWAYLAND";
+    xcb_query_extension_reply_t* extension
+        = xcb_query_extension_reply(c, xcb_query_extension(c, sizeof kXwayland - 1, kXwayland), nullptr);
+    const bool present = extension && extension->present;
+    std::free(extension);
+    if (present)
+        return true;
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->name().startsWith(QLatin1String(kXwayland)))
+            return true;
+    return false;
+}
+
+// A compositor gives no keyboard to a window opened over a full-screen one
+// (sway); through Xwayland it takes the X focus back from a window that
+// bypasses it.
+bool messageBoxTakesKeyboard()
+{
+    return !compositorPlacesWindows() && !underXwayland();
+}
+
+} // namespace desktop

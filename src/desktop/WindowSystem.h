@@ -1,0 +1,20 @@
+#pragma once
+
+// What kind of window system the program runs on, where that changes what
+// the windows must do.
+
+namespace desktop {
+
+// True where the window system places every top-level window itself and
+// ignores positions asked for (Wayland): a window that is to cover a screen
+// asks to be full screen on that screen instead.
+bool compositorPlacesWindows();
+
+// True under Xwayland (X11 through a Wayland compositor).
+bool underXwayland();
+
+// False where a message box over the show cannot take the keyboard itself
+// and the show's windows keep it for the box (Wayland, Xwayland).
+bool messageBoxTakesKeyboard();
+
+} // namespace desktop

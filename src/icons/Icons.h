@@ -1,0 +1,18 @@
+#pragma once
+
+// The show's two icon pools and the program's window icon, compiled into the
+// program as Qt resources.
+
+#include <QIcon>
+#include <QString>
+
+namespace icons {
+
+// The resource path of a pool icon: pool 1 is Picture1, pool 2 is Picture2.
+// A pool, or a member, that the resources do not hold gives the empty text.
+QString poolIconPath(int pool, int member);
+
+// The crescent over a night-blue square, in every size drawn (32 and 64 pixels).
+QIcon windowIcon();
+
+} // namespace icons

@@ -1,0 +1,186 @@
+// Picture loading: reads the file, tells its format by content, decodes it
+// with our own decoders and keeps the result in the picture cache.
+
+#include "pictures/Picture.h"
+
+#include "pictures/PictureCache.h"
+#include "pictures/bmp/BmpDecoder.h"
+#include "pictures/icon/IconDecoder.h"
+#include "pictures/wmf/WmfPlayer.h"
+#include "units/Twips.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QRectF>
+#include <QTransform>
+#include <cstdio>
+#include <new>
+
+namespace pictures {
+
+namespace {
+
+// Files larger than this are not read: 1 GiB holds a 16384 x 16384 bitmap
+// at 24 bits per pixel.
+constexpr qint64 kMaxFileBytes = qint64 { 1 } << 30;
+
+void complain(const QString& fileName, const QString& reason)
+{
+    std::fprintf(stderr, "TSUKIMI3: %s: %s\n", QFile::encodeName(fileName).constData(),
+        reason.toLocal8Bit().constData());
+}
+
+} // namespace
+
+Picture::Picture(QImage image)
+    : m_image(std::move(image))
+    , m_sizeTwips(m_image.isNull() ? QSize(0, 0) : m_image.size() * units::kTwipsPerPixel)
+{ }
+
+Picture::Picture(std::shared_ptr<const Metafile> metafile)
+    : m_sizeTwips(metafile ? metafile->sizeTwips() : QSize(0, 0))
+    , m_metafile(std::move(metafile))
+{ }
+
+QSize Picture::sizePixels() const
+{
+    return m_metafile ? m_metafile->sizePixels() : m_image.size();
+}
+
+const QImage& Picture::image() const
+{
+    return m_metafile ? m_metafile->rendering() : m_image;
+}
+
+void Picture::paint(QPainter& painter, const QRectF& target) const
+{
+    if (m_metafile) {
+        // At its own size on an unscaled device (a show box, every tick) the
+        // rendering made once is drawn; stretched, the records are played.
+        if (target.size() == QSizeF(m_metafile->sizePixels())
+            && painter.deviceTransform().type() <= QTransform::TxTranslate)
+            painter.drawImage(target.topLeft(), m_metafile->rendering());
+        else
+            m_metafile->play(painter, target);
+    } else if (!m_image.isNull())
+        painter.drawImage(target, m_image);
+}
+
+qsizetype Picture::byteCost() const
+{
+    return m_metafile ? m_metafile->byteCost() : m_image.sizeInBytes();
+}
+
+namespace {
+
+Picture decodeBytes(QByteArrayView bytes, QString* error)
+{
+    const ByteView file(bytes);
+    if (looksLikeMetafile(file)) {
+        QString failure, warning;
+        auto metafile = Metafile::parse(file, failure, warning);
+        if (error)
+            *error = metafile ? warning : failure;
+        return metafile ? Picture(std::move(metafile)) : Picture();
+    }
+    DecodeResult result;
+    if (looksLikeIcon(file))
+        result = decodeIcon(file);
+    else
+        result = decodeBmpFile(file);
+    if (error)
+        error->clear();
+    if (result.image.isNull()) {
+        if (error)
+            *error = result.error.isEmpty() ? QStringLiteral("not a picture") : result.error;
+        return {};
+    }
+    return Picture(std::move(result.image));
+}
+
+} // namespace
+
+Picture loadPictureFromBytes(QByteArrayView bytes, QString* error)
+{
+    try {
+        return decodeBytes(bytes, error);
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = QStringLiteral("out of memory");
+        return {};
+    }
+}
+
+namespace {
+
+CachedPicture decodeFile(const QString& fileName, const std::optional<FileStamp>& stamp)
+{
+    // Opening a pipe or a device could wait for ever; only plain files are read.
+    if (stamp && !stamp->regular)
+        return { {}, QStringLiteral("not a regular file") };
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return { {}, file.errorString() };
+    if (file.size() > kMaxFileBytes)
+        return { {}, QStringLiteral("file too large") };
+    if (file.size() == 0)
+        return { {}, QStringLiteral("empty file") };
+    // Mapping spares a copy of the bytes; a file that cannot be mapped
+    // (a pipe, some network file systems) is read.
+    QString error;
+    if (const uchar* mapped = file.map(0, file.size())) {
+        Picture picture = loadPictureFromBytes(
+            QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()), &error);
+        file.unmap(const_cast<uchar*>(mapped));
+        return { std::move(picture), error };
+    }
+    try {
+        const QByteArray bytes = file.read(kMaxFileBytes);
+        Picture picture = loadPictureFromBytes(bytes, &error);
+        return { std::move(picture), error };
+    } catch (const std::bad_alloc&) {
+        return { {}, QStringLiteral("out of memory") };
+    }
+}
+
+CachedPicture cachedOrDecoded(const QString& fileName)
+{
+    PictureCache& cache = PictureCache::shared();
+    const std::optional<FileStamp> stamp = stampOf(fileName);
+    std::optional<CachedPicture> entry;
+    if (stamp)
+        entry = cache.find(fileName, *stamp);
+    if (!entry) {
+        entry = decodeFile(fileName, stamp);
+        if (stamp)
+            cache.insert(fileName, *stamp, *entry);
+    }
+    return *entry;
+}
+
+} // namespace
+
+void preloadPicture(const QString& fileName)
+{
+    if (!fileName.isEmpty())
+        cachedOrDecoded(fileName);
+}
+
+void setPictureCacheBudget(qsizetype bytes)
+{
+    PictureCache::shared().setBudget(bytes);
+}
+
+Picture loadPicture(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return {};
+    const CachedPicture entry = cachedOrDecoded(fileName);
+    // A metafile damaged part way loads what comes before the damage; the
+    // line says so all the same.
+    if (!entry.error.isEmpty())
+        complain(fileName, entry.error);
+    return entry.picture;
+}
+
+} // namespace pictures

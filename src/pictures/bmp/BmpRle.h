@@ -1,0 +1,15 @@
+#pragma once
+
+// Run-length (RLE4 and RLE8) bitmap pixels.
+
+#include "pictures/bmp/BmpDecoder.h"
+
+namespace pictures {
+
+// Pixels that the runs never reach (delta and end-of-line or end-of-bitmap
+// escapes) stay transparent, so the box's background shows there, as it does
+// around a metafile's drawing. A run past the end of a row or a move out of
+// the bitmap is damage: the whole picture is refused.
+DecodeResult decodeRle(const DibLayout& layout, ByteView bits);
+
+} // namespace pictures

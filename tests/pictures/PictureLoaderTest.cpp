@@ -1,0 +1,201 @@
+// Loading by file name: the empty name, missing files, the format told by
+// content, the standard-error line and the cache.
+
+#include "pictures/Picture.h"
+#include "pictures/PictureCache.h"
+#include "pictures/PictureFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace picture_test;
+
+namespace {
+
+constexpr QRgb R = 0xFFFF0000, G = 0xFF00FF00;
+
+QByteArray solidBmp(QRgb colour, int width = 2)
+{
+    const QByteArray head = infoHeader(width, 1, 8, 0, 1) + quads({ colour });
+    return bmpFile(head + QByteArray(qsizetype { 4 } * ((width + 3) / 4), '\0'), head.size());
+}
+
+QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    return path;
+}
+
+void setModified(const QString& path, long seconds)
+{
+    const struct timespec times[2] = { { seconds, 0 }, { seconds, 0 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+int complaintLines(const std::string& text)
+{
+    int lines = 0;
+    for (std::size_t at = text.find("TSUKIMI3: "); at != std::string::npos;
+         at = text.find("TSUKIMI3: ", at + 1))
+        ++lines;
+    return lines;
+}
+
+} // namespace
+
+TEST(PictureLoader, EmptyNameAndMissingFile)
+{
+    application();
+    testing::internal::CaptureStderr();
+    const pictures::Picture none = pictures::loadPicture(QString());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(none.sizeTwips(), QSize(0, 0));
+
+    const QString missing = QDir::temp().filePath(QStringLiteral("tsukimi3-no-such-picture.bmp"));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(pictures::loadPicture(missing).isEmpty());
+    const std::string line = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(complaintLines(line), 1);
+    EXPECT_NE(line.find(missing.toStdString()), std::string::npos);
+}
+
+TEST(PictureLoader, RefusesPipesAndFoldersWithoutWaiting)
+{
+    application();
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.bmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : { pipe, dir.path() }) {
+        SCOPED_TRACE(path.toStdString());
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(pictures::loadPicture(path).isEmpty()); // opening the pipe would wait for a writer
+        EXPECT_EQ(complaintLines(testing::internal::GetCapturedStderr()), 1);
+    }
+}
+
+TEST(PictureLoader, TellsTheFormatByContentNotByName)
+{
+    application();
+    QTemporaryDir dir;
+    const QByteArray dib = infoHeader(2, 1, 8, 0, 1) + quads({ R }) + QByteArray(4, '\0');
+    const struct {
+        const char* name;
+        QString file;
+        QByteArray bytes;
+    } rows[] = {
+        { "bitmap with a file header named .DIB", QStringLiteral("a.DIB"), solidBmp(R) },
+        { "DIB without a file header", QStringLiteral("b.dib"), dib },
+        { "bitmap named .ico", QStringLiteral("c.ico"), solidBmp(R) },
+        { "icon named .Bmp", QStringLiteral("d.Bmp"),
+            iconFile({ infoHeader(1, 2, 1) + quads({ R, G }) + QByteArray(8, '\0') }) },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const pictures::Picture picture = pictures::loadPicture(write(dir, row.file, row.bytes));
+        ASSERT_FALSE(picture.isEmpty());
+        EXPECT_EQ(picture.image().pixel(0, 0), R);
+    }
+}
+
+TEST(PictureLoader, UnchangedFileComesFromTheCache)
+{
+    application();
+    QTemporaryDir dir;
+    const QString path = write(dir, QStringLiteral("p.bmp"), solidBmp(R));
+    setModified(path, 1000000000);
+    const pictures::Picture first = pictures::loadPicture(path);
+    const pictures::Picture again = pictures::loadPicture(path);
+    ASSERT_FALSE(again.isEmpty());
+    EXPECT_EQ(again.image().constBits(), first.image().constBits()); // the same decoded pixels
+
+    // Same size, new content and time: decoded afresh.
+    write(dir, QStringLiteral("p.bmp"), solidBmp(G));
+    setModified(path, 1000000001);
+    EXPECT_EQ(pictures::loadPicture(path).image().pixel(0, 0), G);
+
+    // A damaged file is not decoded again either, but each load says why.
+    const QString bad = write(dir, QStringLiteral("bad.bmp"), QByteArray("BM and nothing"));
+    for (int i = 0; i < 2; ++i) {
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(pictures::loadPicture(bad).isEmpty());
+        EXPECT_EQ(complaintLines(testing::internal::GetCapturedStderr()), 1);
+    }
+}
+
+TEST(PictureCache, DropsTheLeastRecentlyUsedBeyondItsBudget)
+{
+    application();
+    // Each 32 x 32 picture costs 4 KB of pixels; the budget holds two.
+    pictures::PictureCache cache(2 * 4096 + 1024, 8);
+    const pictures::FileStamp stamp { 1, 2, 3, 4 };
+    const auto picture = [] {
+        QImage image(32, 32, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        return pictures::CachedPicture { pictures::Picture(image), QString() };
+    };
+    cache.insert(QStringLiteral("a"), stamp, picture());
+    cache.insert(QStringLiteral("b"), stamp, picture());
+    EXPECT_TRUE(cache.find(QStringLiteral("a"), stamp)); // a is now the most recent
+    cache.insert(QStringLiteral("c"), stamp, picture());
+    EXPECT_TRUE(cache.find(QStringLiteral("a"), stamp));
+    EXPECT_FALSE(cache.find(QStringLiteral("b"), stamp));
+    EXPECT_TRUE(cache.find(QStringLiteral("c"), stamp));
+    // A changed stamp is a miss and drops the old entry.
+    EXPECT_FALSE(cache.find(QStringLiteral("c"), pictures::FileStamp { 1, 2, 3, 5 }));
+    EXPECT_FALSE(cache.find(QStringLiteral("c"), stamp));
+}
+
+TEST(PictureLoader, PreloadedPictureWaitsInTheCacheSilently)
+{
+    application();
+    QTemporaryDir dir;
+    const QString good = write(dir, QStringLiteral("next.bmp"), solidBmp(G));
+    const QString bad = write(dir, QStringLiteral("next-bad.bmp"), QByteArray("BM and nothing"));
+    auto& cache = pictures::PictureCache::shared();
+    ASSERT_FALSE(cache.find(good, *pictures::stampOf(good)));
+    testing::internal::CaptureStderr();
+    pictures::preloadPicture(good);
+    pictures::preloadPicture(bad);
+    pictures::preloadPicture(QString());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const auto waiting = cache.find(good, *pictures::stampOf(good));
+    ASSERT_TRUE(waiting);
+    const pictures::Picture loaded = pictures::loadPicture(good);
+    EXPECT_EQ(loaded.image().constBits(), waiting->picture.image().constBits()); // no second decode
+    // The file that does not load is told when it is loaded.
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(pictures::loadPicture(bad).isEmpty());
+    EXPECT_EQ(complaintLines(testing::internal::GetCapturedStderr()), 1);
+}
+
+TEST(PictureCache, ANewBudgetDropsWhatNoLongerFits)
+{
+    application();
+    pictures::PictureCache cache(4 * 4096 + 1024, 8);
+    const pictures::FileStamp stamp { 1, 2, 3, 4 };
+    const auto picture = [] {
+        QImage image(32, 32, QImage::Format_RGB32); // 4 KB of pixels
+        image.fill(Qt::red);
+        return pictures::CachedPicture { pictures::Picture(image), QString() };
+    };
+    for (const char* name : { "a", "b", "c" })
+        cache.insert(QString::fromLatin1(name), stamp, picture());
+    cache.setBudget(2 * 4096 + 1024); // room for the two most recent
+    EXPECT_FALSE(cache.find(QStringLiteral("a"), stamp));
+    EXPECT_TRUE(cache.find(QStringLiteral("b"), stamp));
+    EXPECT_TRUE(cache.find(QStringLiteral("c"), stamp));
+    cache.insert(QStringLiteral("d"), stamp, picture()); // b goes: c was found last
+    EXPECT_FALSE(cache.find(QStringLiteral("b"), stamp));
+    EXPECT_TRUE(cache.find(QStringLiteral("d"), stamp));
+    cache.setBudget(0);
+    EXPECT_FALSE(cache.find(QStringLiteral("c"), stamp));
+    EXPECT_FALSE(cache.find(QStringLiteral("d"), stamp));
+}

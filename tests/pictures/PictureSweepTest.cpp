@@ -1,0 +1,189 @@
+// The shared corpus of real pictures made by others: every good file loads
+// with its header's size and, for bitmaps, icons and cursors, the pixels
+// ImageMagick decodes; every bad file gives the empty picture and one line.
+// Skipped where the corpus (or ImageMagick) is absent.
+
+#include "pictures/Picture.h"
+#include "pictures/PictureFixtures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace picture_test;
+
+namespace {
+
+QDir corpus(const char* kind)
+{
+    const QByteArray root = qgetenv("TSUKIMI3_SHARED_TESTDATA");
+    return QDir(QString::fromLocal8Bit(root) + QStringLiteral("/pictures/") + QLatin1String(kind));
+}
+
+bool isMetafile(const QString& name)
+{
+    return name.endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive);
+}
+
+// How a file's pixels are held against ImageMagick's, where the two differ
+// and we looked at both.
+enum class Oracle { Exact, RgbOnly, OpaqueOnly, WithinOne, TopBits231, Other };
+struct Difference {
+    Oracle oracle;
+    const char* other = nullptr; // Oracle::Other: the corpus file ImageMagick reads right
+};
+const std::map<QString, Difference> kDifferences = {
+    // A 40-byte header has no alpha; ImageMagick takes the fourth byte as
+    // alpha, a Windows 3.1 display ignores it.
+    { QStringLiteral("clipboard.dib"), { Oracle::RgbOnly } },
+    // Pixels the runs never reach: ImageMagick paints palette colour 0,
+    // we leave them transparent.
+    { QStringLiteral("pal4rletrns.bmp"), { Oracle::OpaqueOnly } },
+    // ImageMagick misreads the OS/2 2.x header; the picture is the suite's pal8.
+    { QStringLiteral("pal8os2v2.bmp"), { Oracle::Other, "pal8.bmp" } },
+    // ImageMagick cannot read the 56-byte header; the same picture in 5-5-5.
+    { QStringLiteral("V3_R5_G6_B5.bmp"), { Oracle::Other, "Info_X1_R5_G5_B5.bmp" } },
+    // 2-3-1 bit fields: ImageMagick shifts without widening (3 becomes 192,
+    // not 255); the channel values agree in their top bits.
+    { QStringLiteral("rgb16-231.bmp"), { Oracle::TopBits231 } },
+    // 11-11-10 bit fields: ImageMagick rounds the largest value to 254.
+    { QStringLiteral("rgb32-111110.bmp"), { Oracle::WithinOne } },
+};
+
+bool samePixel(QRgb ours, QRgb theirs, Oracle oracle)
+{
+    switch (oracle) {
+    case Oracle::RgbOnly:
+        return (ours & 0xFFFFFF) == (theirs & 0xFFFFFF);
+    case Oracle::OpaqueOnly:
+        return qAlpha(ours) == 0 || ours == theirs;
+    case Oracle::WithinOne:
+        return std::abs(qRed(ours) - qRed(theirs)) <= 1 && std::abs(qGreen(ours) - qGreen(theirs)) <= 1
+            && std::abs(qBlue(ours) - qBlue(theirs)) <= 1 && qAlpha(ours) == qAlpha(theirs);
+    case Oracle::TopBits231:
+        return qRed(ours) >> 6 == qRed(theirs) >> 6 && qGreen(ours) >> 5 == qGreen(theirs) >> 5
+            && qBlue(ours) >> 7 == qBlue(theirs) >> 7;
+    default:
+        // Fully transparent pixels are equal whatever colour they carry.
+        return ours == theirs || (qAlpha(ours) == 0 && qAlpha(theirs) == 0);
+    }
+}
+
+// ImageMagick's decoding of each image in the file (an icon gives several).
+QList<QImage> imageMagick(const QString& convert, const QString& path)
+{
+    QTemporaryDir out;
+    QProcess::execute(convert, { path, out.filePath(QStringLiteral("frame-%d.png")) });
+    QList<QImage> frames;
+    for (const QString& name :
+        QDir(out.path()).entryList({ QStringLiteral("*.png") }, QDir::Files, QDir::Name))
+        frames.append(QImage(out.filePath(name)).convertToFormat(QImage::Format_ARGB32));
+    return frames;
+}
+
+int differingPixels(const QImage& ours, const QImage& theirs, Oracle oracle)
+{
+    if (ours.size() != theirs.size())
+        return -1;
+    int count = 0;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x)
+            count += !samePixel(ours.pixel(x, y), theirs.pixel(x, y), oracle);
+    return count;
+}
+
+// Box sizes in twips from the placeable headers: frame x 1440 / inch.
+const std::map<QString, QSize> kMetafileTwips = {
+    { QStringLiteral("2doorvan.wmf"), { 4771, 1733 } }, // 1905 x 692 at 575
+    { QStringLiteral("Eg.wmf"), { 9000, 4493 } }, // at 1440
+    { QStringLiteral("arrow01.wmf"), { 2540, 2372 } }, // 1764 x 1647 at 1000
+    { QStringLiteral("cell.wmf"), { 15827, 12261 } }, // 9947 x 7706 at 905
+    { QStringLiteral("dash-dot.wmf"), { 2400, 2400 } }, // 2000 at 1200
+    { QStringLiteral("drawing.wmf"), { 1643, 1643 } }, // 1369 at 1200
+    { QStringLiteral("ellipse.wmf"), { 1440, 1440 } }, // 1200 at 1200
+    { QStringLiteral("empty.wmf"), { 1499, 1499 } }, // 1249 at 1200
+    { QStringLiteral("fjftest.wmf"), { 11906, 16838 } }, // 8268 x 11693 at 1000
+    { QStringLiteral("formula1.wmf"), { 3330, 615 } }, // 222 x 41 at 96
+    { QStringLiteral("fulltest.wmf"), { 15840, 12240 } }, // 27940 x 21590 at 2540
+    { QStringLiteral("pie.wmf"), { 2880, 2880 } }, // 2400 at 1200
+    { QStringLiteral("polyline.wmf"), { 1440, 1440 } }, // 1200 at 1200
+    { QStringLiteral("rect.wmf"), { 1440, 1440 } }, // 1200 at 1200
+    { QStringLiteral("sample.wmf"), { 4537, 4072 } }, // 3151 x 2828 at 1000
+    // Plain: window extent 4800 x 1792 shrunk into 640 x 480 pixels.
+    { QStringLiteral("p0000001.wmf"), { 9600, 3584 } },
+};
+
+} // namespace
+
+TEST(PictureCorpus, GoodFilesLoadWithTheirHeadersSize)
+{
+    const QDir good = corpus("good");
+    if (!good.exists())
+        GTEST_SKIP() << "no shared test data";
+    application();
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    const QFileInfoList files = good.entryInfoList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QFileInfo& file : files) {
+        SCOPED_TRACE(file.fileName().toStdString());
+        const pictures::Picture picture = pictures::loadPicture(file.filePath());
+        ASSERT_FALSE(picture.isEmpty());
+        if (isMetafile(file.fileName())) {
+            const auto size = kMetafileTwips.find(file.fileName());
+            if (size != kMetafileTwips.end()) {
+                EXPECT_EQ(picture.sizeTwips(), size->second);
+            }
+            EXPECT_FALSE(picture.image().isNull());
+            continue;
+        }
+        EXPECT_EQ(picture.sizeTwips(), picture.sizePixels() * 15);
+        if (convert.isEmpty())
+            continue;
+        const auto known = kDifferences.find(file.fileName());
+        const Difference difference
+            = known == kDifferences.end() ? Difference { Oracle::Exact } : known->second;
+        const QString oraclePath
+            = difference.other ? good.filePath(QLatin1String(difference.other)) : file.filePath();
+        const QImage ours = picture.image().convertToFormat(QImage::Format_ARGB32);
+        int best = -1;
+        for (const QImage& frame : imageMagick(convert, oraclePath)) {
+            const int count = differingPixels(ours, frame, difference.oracle);
+            if (count >= 0 && (best < 0 || count < best))
+                best = count;
+        }
+        EXPECT_EQ(best, 0) << "pixels differing from ImageMagick's image of the same size";
+    }
+}
+
+TEST(PictureCorpus, BadFilesGiveTheEmptyPictureAndOneLine)
+{
+    const QDir bad = corpus("bad");
+    if (!bad.exists())
+        GTEST_SKIP() << "no shared test data";
+    application();
+    // Damage in fields that do not touch the pixels: an absurd resolution
+    // and alpha masks in a header whose compression says masks are unused.
+    // A Windows 3.1 display shows both, and so do we.
+    const QStringList shown
+        = { QStringLiteral("baddens1.bmp"), QStringLiteral("V5_A8_R8_G8_B8_Rgb_BadMask.bmp") };
+    const QFileInfoList files = bad.entryInfoList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QFileInfo& file : files) {
+        SCOPED_TRACE(file.fileName().toStdString());
+        testing::internal::CaptureStderr();
+        const pictures::Picture picture = pictures::loadPicture(file.filePath());
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (shown.contains(file.fileName())) {
+            EXPECT_FALSE(picture.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(picture.isEmpty());
+        EXPECT_EQ(picture.sizeTwips(), QSize(0, 0));
+        EXPECT_NE(said.find("TSUKIMI3: " + file.filePath().toStdString() + ": "), std::string::npos) << said;
+    }
+}
