@@ -1,6 +1,7 @@
 #pragma once
 
-// Bounds-checked little-endian reads over a byte range that the decoders do
+// Bounds-checked little-endian reads (and the one big-endian read that PNG
+// needs) over a byte range that the decoders do
 // not own. A read past the end yields 0 and marks the view as overrun, so a
 // decoder can read a whole header and test once.
 
@@ -69,6 +70,18 @@ public:
             | (static_cast<std::uint32_t>(m_data[offset + 1]) << 8)
             | (static_cast<std::uint32_t>(m_data[offset + 2]) << 16)
             | (static_cast<std::uint32_t>(m_data[offset + 3]) << 24);
+    }
+    // Big-endian, as PNG images inside icons store their numbers.
+    std::uint32_t u32BigEndian(qsizetype offset) const
+    {
+        if (!has(offset, 4)) {
+            m_overrun = true;
+            return 0;
+        }
+        return (static_cast<std::uint32_t>(m_data[offset]) << 24)
+            | (static_cast<std::uint32_t>(m_data[offset + 1]) << 16)
+            | (static_cast<std::uint32_t>(m_data[offset + 2]) << 8)
+            | static_cast<std::uint32_t>(m_data[offset + 3]);
     }
     std::int16_t i16(qsizetype offset) const { return static_cast<std::int16_t>(u16(offset)); }
     std::int32_t i32(qsizetype offset) const { return static_cast<std::int32_t>(u32(offset)); }

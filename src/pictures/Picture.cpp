@@ -4,6 +4,7 @@
 #include "pictures/Picture.h"
 
 #include "pictures/PictureCache.h"
+#include "pictures/PictureLimits.h"
 #include "pictures/bmp/BmpDecoder.h"
 #include "pictures/icon/IconDecoder.h"
 #include "pictures/wmf/WmfPlayer.h"
@@ -19,10 +20,6 @@
 namespace pictures {
 
 namespace {
-
-// Files larger than this are not read: 1 GiB holds a 16384 x 16384 bitmap
-// at 24 bits per pixel.
-constexpr qint64 kMaxFileBytes = qint64 { 1 } << 30;
 
 void complain(const QString& fileName, const QString& reason)
 {

@@ -16,6 +16,8 @@
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -26,6 +28,11 @@
 namespace show {
 
 namespace {
+
+// Which input ended the show, one line on standard error when
+// QT_LOGGING_RULES turns on "tsukimi3.show.end.info"; the end-to-end tests
+// tell by it the input that ended the show from the inputs before it.
+Q_LOGGING_CATEGORY(lcEnd, "tsukimi3.show.end", QtWarningMsg)
 
 QRect pixelsOf(const Box& b)
 {
@@ -209,7 +216,10 @@ void SCRSV1::Form_Load()
                     if (appearanceCounts())
                         coverMouseMove(global);
                 },
-                [this] { anyKeyDown(); } });
+                [this] {
+                    qCInfo(lcEnd, "ended by a key on a cover");
+                    anyKeyDown();
+                } });
     if (!m_host.hosted() && desktop::compositorPlacesWindows())
         desktop::showFullScreenOn(*this, QGuiApplication::primaryScreen());
     else
@@ -329,8 +339,9 @@ bool SCRSV1::appearanceCounts() const
     return m_host.pointerKnownOnAppearance() || m_pointerMoved;
 }
 
-void SCRSV1::keyPressEvent(QKeyEvent*)
+void SCRSV1::keyPressEvent(QKeyEvent* event)
 {
+    qCInfo(lcEnd, "ended by the key %s", qPrintable(QKeySequence(event->key()).toString()));
     anyKeyDown();
 }
 
@@ -362,14 +373,17 @@ void SCRSV1::anyKeyDown()
 
 void SCRSV1::Form_Click()
 {
+    qCInfo(lcEnd, "ended by a click on the surface");
     close();
 }
 void SCRSV1::picdisplay_Click()
 {
+    qCInfo(lcEnd, "ended by a click on picdisplay");
     close();
 }
 void SCRSV1::picdisplay2_Click()
 {
+    qCInfo(lcEnd, "ended by a click on picdisplay2");
     close();
 }
 void SCRSV1::picfocus_KeyDown()
@@ -389,6 +403,7 @@ void SCRSV1::Form_MouseMove(float X, float Y)
         return;
     if (Y == m_firstY)
         return;
+    qCInfo(lcEnd, "ended by a move to %g,%g twips", double(X), double(Y));
     close();
 }
 

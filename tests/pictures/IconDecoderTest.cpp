@@ -1,8 +1,11 @@
-// Icon and cursor decoding: the image chosen, the AND mask at every depth.
+// Icon and cursor decoding: the image chosen, the AND mask at every depth,
+// and the structure of PNG images checked before Qt reads them.
 
 #include "pictures/Picture.h"
 #include "pictures/PictureFixtures.h"
+#include "pictures/icon/PngCheck.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 using namespace picture_test;
@@ -146,4 +149,128 @@ TEST(IconDecoder, DamagedIconsGiveTheEmptyPicture)
         EXPECT_TRUE(pictures::loadPictureFromBytes(row.file, &error).isEmpty());
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+namespace {
+
+// A PNG chunk: big-endian length (the data's own unless declared is given),
+// type, data, and a check value the structure check does not read.
+QByteArray chunk(const char* type, const QByteArray& data, qint64 declared = -1)
+{
+    const auto length = static_cast<std::uint32_t>(declared < 0 ? data.size() : declared);
+    QByteArray bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(static_cast<char>((length >> shift) & 0xFF));
+    return bytes + type + data + QByteArray(4, '\0');
+}
+
+QByteArray header(std::uint32_t width, std::uint32_t height)
+{
+    QByteArray data;
+    for (std::uint32_t v : { width, height })
+        for (int shift = 24; shift >= 0; shift -= 8)
+            data.append(static_cast<char>((v >> shift) & 0xFF));
+    return chunk("IHDR", data + QByteArray("\x01\x03\x00\x00\x00", 5));
+}
+
+const QByteArray kSignature("\x89PNG\r\n\x1A\n", 8);
+
+// A 16 x 16 one-bit PNG as Qt writes it: the top half colour 0 (red), the
+// rest colour 1 (blue), with text chunks before the pixels.
+QByteArray tinyPng()
+{
+    QImage image(16, 16, QImage::Format_Mono);
+    image.setColorTable({ 0xFFFF0000, 0xFF0000FF });
+    image.fill(1);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            image.setPixel(x, y, 0);
+    image.setText(QStringLiteral("Title"), QStringLiteral("tiny"));
+    image.setText(QStringLiteral("Comment"), QStringLiteral("a comment"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "png"));
+    return bytes;
+}
+
+// tinyPng() with the length of its last text chunk set to declared.
+QByteArray withTextLength(std::uint32_t declared)
+{
+    QByteArray png = tinyPng();
+    const qsizetype type = png.lastIndexOf("tEXt");
+    EXPECT_GT(type, 8);
+    for (int i = 0; i < 4; ++i)
+        png[type - 4 + i] = static_cast<char>((declared >> (24 - 8 * i)) & 0xFF);
+    return png;
+}
+
+pictures::PngFault check(const QByteArray& png)
+{
+    return pictures::checkPng(pictures::ByteView(png));
+}
+
+} // namespace
+
+TEST(PngCheck, RefusesWhatWouldMakeTheReaderAllocateMoreThanTheBytes)
+{
+    using pictures::PngFault;
+    application();
+    const QByteArray good = tinyPng();
+    const QByteArray end = chunk("IEND", {});
+    const QByteArray pixels = chunk("IDAT", QByteArray(10, 'x'));
+    const struct {
+        const char* name;
+        QByteArray png;
+        PngFault fault;
+    } rows[] = {
+        { "as Qt writes it", good, PngFault::None },
+        { "bytes after the end are not read", good + "trailing", PngFault::None },
+        { "16384 x 16384: the largest allowed", kSignature + header(16384, 16384) + pixels + end,
+            PngFault::None },
+        { "no signature", "\x89PNG\r\n\x1B\n" + good.mid(8), PngFault::NoSignature },
+        { "text chunk declaring 1,728,053,288 bytes", withTextLength(1728053288), PngFault::ChunkCutShort },
+        { "chunk header cut short", good.left(8 + 25 + 6), PngFault::ChunkCutShort },
+        { "end declaring one byte more than there is",
+            kSignature + header(4, 4) + pixels + chunk("IEND", {}, 1), PngFault::ChunkCutShort },
+        { "length over 2^31 - 1", kSignature + header(4, 4) + chunk("IDAT", {}, 0x80000000),
+            PngFault::ChunkCutShort },
+        { "signature only", kSignature, PngFault::HeaderNotFirst },
+        { "no header", kSignature + pixels + end, PngFault::HeaderNotFirst },
+        { "header not first",
+            kSignature + chunk("tEXt", QByteArray("key\0value", 9)) + header(4, 4) + pixels + end,
+            PngFault::HeaderNotFirst },
+        { "header of 12 bytes", kSignature + chunk("IHDR", QByteArray(12, '\x01')) + pixels + end,
+            PngFault::BadHeader },
+        { "width 0", kSignature + header(0, 4) + pixels + end, PngFault::BadHeader },
+        { "height 0", kSignature + header(4, 0) + pixels + end, PngFault::BadHeader },
+        { "width 2^31", kSignature + header(0x80000000, 1) + pixels + end, PngFault::BadHeader },
+        { "16385 x 16384", kSignature + header(16385, 16384) + pixels + end, PngFault::TooManyPixels },
+        { "1 x (2^31 - 1)", kSignature + header(1, 0x7FFFFFFF) + pixels + end, PngFault::TooManyPixels },
+        { "no end", kSignature + header(4, 4) + pixels, PngFault::NoEnd },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const pictures::PngFault fault = check(row.png);
+        EXPECT_EQ(fault, row.fault) << pictures::describePngFault(fault);
+    }
+}
+
+TEST(IconDecoder, DecodesAPngImage)
+{
+    const pictures::Picture picture = decode(iconFile({ tinyPng() }));
+    ASSERT_EQ(picture.sizePixels(), QSize(16, 16));
+    EXPECT_EQ(picture.image().pixel(5, 3), R);
+    EXPECT_EQ(picture.image().pixel(5, 12), B);
+}
+
+TEST(IconDecoder, RefusesADamagedPngImageBeforeQtReadsIt)
+{
+    application();
+    QString error;
+    const pictures::Picture picture
+        = pictures::loadPictureFromBytes(iconFile({ withTextLength(1728053288) }), &error);
+    EXPECT_TRUE(picture.isEmpty());
+    // The structure check's reason, not Qt's: the reader never saw the bytes.
+    EXPECT_EQ(error.toStdString(), pictures::describePngFault(pictures::PngFault::ChunkCutShort));
 }

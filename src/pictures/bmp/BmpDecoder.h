@@ -10,6 +10,7 @@
 // is allocated.
 
 #include "pictures/ByteView.h"
+#include "pictures/PictureLimits.h"
 
 #include <QImage>
 #include <QList>
@@ -18,9 +19,6 @@
 #include <cstdint>
 
 namespace pictures {
-
-// The largest picture decoded, in pixels: 16384 x 16384 still loads.
-inline constexpr std::int64_t kMaxPixels = std::int64_t { 16384 } * 16384;
 
 struct DecodeResult {
     QImage image; // null on failure

@@ -2,9 +2,13 @@
 
 #include "pictures/icon/IconDecoder.h"
 
+#include "pictures/PictureLimits.h"
+#include "pictures/icon/PngCheck.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <cstdlib>
+#include <mutex>
 
 namespace pictures {
 
@@ -19,21 +23,6 @@ constexpr int kDisplayBits = 8; // the 256-colour display the choice is made for
 DecodeResult failure(const char* why)
 {
     return { QImage(), QString::fromLatin1(why) };
-}
-
-bool isPng(ByteView image)
-{
-    static constexpr std::uint8_t signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
-    for (qsizetype i = 0; i < 8; ++i)
-        if (!image.has(i, 1) || image.u8(i) != signature[i])
-            return false;
-    return true;
-}
-
-std::uint32_t bigEndian32(ByteView v, qsizetype at)
-{
-    return (std::uint32_t { v.u8(at) } << 24) | (std::uint32_t { v.u8(at + 1) } << 16)
-        | (std::uint32_t { v.u8(at + 2) } << 8) | v.u8(at + 3);
 }
 
 // What the choice needs of one directory entry, read from the image itself:
@@ -57,10 +46,10 @@ bool readCandidate(ByteView file, qsizetype entry, Candidate& c)
     if (!file.has(offset, bytes))
         return false;
     c.data = file.sub(offset, bytes);
-    c.png = isPng(c.data);
+    c.png = hasPngSignature(c.data);
     if (c.png) {
-        c.width = static_cast<int>(std::min<std::uint32_t>(bigEndian32(c.data, 16), 1u << 30));
-        c.height = static_cast<int>(std::min<std::uint32_t>(bigEndian32(c.data, 20), 1u << 30));
+        c.width = static_cast<int>(std::min<std::uint32_t>(c.data.u32BigEndian(16), 1u << 30));
+        c.height = static_cast<int>(std::min<std::uint32_t>(c.data.u32BigEndian(20), 1u << 30));
         c.bits = 32;
     } else if (c.data.u32(0) == 12) {
         c.width = c.data.u16(4);
@@ -94,8 +83,15 @@ bool better(const Candidate& a, const Candidate& b)
 
 DecodeResult decodePng(const Candidate& c)
 {
-    if (std::int64_t { c.width } * c.height > kMaxPixels)
-        return failure("too many pixels");
+    // Qt's reader allocates what a chunk's length declares before it finds
+    // that the data ends sooner: the structure is checked first.
+    if (const PngFault fault = checkPng(c.data); fault != PngFault::None)
+        return failure(describePngFault(fault));
+    // Qt's own bound on what one reader allocates is set to ours once, so
+    // that a PNG image loads as far as the pixel limit lets a bitmap load.
+    static std::once_flag limitSet;
+    std::call_once(
+        limitSet, [] { QImageReader::setAllocationLimit(static_cast<int>(kMaxDecodedBytes >> 20)); });
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(c.data.data()), c.data.size());
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer, "png");

@@ -18,7 +18,6 @@ constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr qsizetype kPlaceableHeader = 22;
 constexpr qsizetype kMetaHeader = 18;
 constexpr double kTwipsPerInch = 1440;
-constexpr int kMaxSide = 16384; // pixels
 
 // A plain metafile says nothing of its physical size; the host that plays
 // it chooses a rectangle. We take its window extent in logical units as

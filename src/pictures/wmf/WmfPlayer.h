@@ -7,6 +7,7 @@
 // drawing instead of the placeable frame and cannot draw Shift-JIS text.
 
 #include "pictures/ByteView.h"
+#include "pictures/PictureLimits.h"
 #include "pictures/wmf/WmfPlayback.h"
 
 #include <QByteArray>
@@ -20,10 +21,6 @@
 class QPainter;
 
 namespace pictures {
-
-// Metafiles larger than this are refused; the format's 16-bit coordinates
-// make a bigger one absurd.
-inline constexpr qsizetype kMaxMetafileBytes = qsizetype { 64 } << 20;
 
 bool looksLikeMetafile(ByteView file);
 
