@@ -11,8 +11,8 @@
 #     "<folder>/<File>.h" (one style: no bare names, no parent paths); a folder
 #     that holds two libraries tells them apart by their files;
 #   - or a system header of the C++ standard library, or of a family in its
-#     row: Qt (but D-Bus), D-Bus, X11 (X11/, xcb/), SDL, FluidSynth,
-#     fontconfig, POSIX (any other system header).
+#     row: Qt (but D-Bus), D-Bus, X11 (X11/, xcb/), Wayland (wayland-*), SDL,
+#     FluidSynth, fontconfig, POSIX (any other system header).
 # Every link given must be in the row too. Prints one line per offence and
 # exits 1 if there is any, 2 if the arguments or the table are wrong.
 set -u
@@ -101,6 +101,7 @@ family_of() {
         fluidsynth*) echo "FluidSynth" ;;
         fontconfig/*) echo "fontconfig" ;;
         X11/* | xcb/* | X11*) echo "X11" ;;
+        wayland-*) echo "Wayland" ;;
         *) case $std_headers in
                *" $name "*) echo "" ;;
                *) echo "POSIX" ;;

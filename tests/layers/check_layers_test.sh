@@ -17,7 +17,7 @@ cat > "$work/table.md" <<'TABLE'
 | `mid` | `mid` | `low` | Qt, POSIX |
 | `top` | `top` | `mid`, `show_engine` | Qt, SDL |
 | `show_engine` | `show` | `low` | — |
-| `show_window` | `show` | `show_engine` | Qt, X11, D-Bus |
+| `show_window` | `show` | `show_engine` | Qt, X11, D-Bus, Wayland |
 TABLE
 libraries=(--library low "$src/low/Low.h" --library mid "$src/mid/Mid.h" --library top "$src/top/Top.h"
     --library show_engine "$src/show/Stage.h" "$src/show/Lanes.cpp" --library show_window "$src/show/SCRSV1.h")
@@ -42,6 +42,7 @@ POSIX with the family|mid/Probe.cpp|mid|#include <sys/stat.h>|pass
 D-Bus is not Qt|mid/Probe.cpp|mid|#include <QDBusConnection>|fail
 X11 is not POSIX|mid/Probe.cpp|mid|#include <X11/Xlib.h>|fail
 xcb is X11|mid/Probe.cpp|mid|#include <xcb/xcb.h>|fail
+Wayland is not POSIX|mid/Probe.cpp|mid|#include <wayland-client.h>|fail
 SDL is not POSIX|mid/Probe.cpp|mid|#include <SDL.h>|fail
 fontconfig is not POSIX|mid/Probe.cpp|mid|#include <fontconfig/fontconfig.h>|fail
 FluidSynth is not POSIX|mid/Probe.cpp|mid|#include <fluidsynth.h>|fail
@@ -57,6 +58,7 @@ engine: Qt|show/Probe.cpp|show_engine|#include <QObject>|fail
 window: the engine beside it|show/SCRSV1.h|show_window|#include "show/Stage.h"|pass
 window: X11|show/SCRSV1.h|show_window|#include <xcb/xcb.h>|pass
 window: D-Bus|show/SCRSV1.h|show_window|#include <QtDBus/QDBusMessage>|pass
+window: a generated Wayland protocol|show/SCRSV1.h|show_window|#include <wayland-kde-idle-client-protocol.h>|pass
 window: POSIX|show/SCRSV1.h|show_window|#include <unistd.h>|fail
 ROWS
 )
