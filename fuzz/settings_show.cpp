@@ -1,11 +1,16 @@
 // The show's reader on any bytes: no crash, texts cut to their lengths in
-// whole characters, and its lists survive being written and read again.
+// whole characters, their numbers read alike as whole and as real numbers,
+// and its lists survive being written and read again.
 
 #include "settings/SettingsFile.h"
+#include "settings/Text.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -33,6 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(bytes.find(v.opBackColor) != std::string_view::npos, "colour text not from the file");
     std::int32_t colour = 0;
     (void)settings::toInt32(v.opBackColor, colour);
+    // The show reads its cells as real numbers, the readers as whole ones:
+    // both agree on what is a number, and the whole one lies within a half
+    // of the real one.
+    for (const std::string_view text : { v.opBackColor, v.opSpeed, v.opRmusic }) {
+        const auto whole = settings::roundedInteger(
+            text, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+        const std::optional<double> real = settings::numberOf(text);
+        require(!whole || real, "a whole number that is no real number");
+        require(!whole || std::fabs(*real - static_cast<double>(*whole)) <= 0.5 + std::fabs(*real) * 1e-15,
+            "the whole number is not the real one rounded");
+    }
 
     settings::WriterInput in;
     in.pictures = v.pictures;

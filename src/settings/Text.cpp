@@ -3,6 +3,8 @@
 #include "settings/Text.h"
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 
 namespace settings {
 
@@ -16,6 +18,130 @@ bool isDigit(char c)
 // Exponents beyond this only decide between "zero" and "too large", which
 // this bound decides as well; it keeps the arithmetic far from overflow.
 constexpr long long kExponentCap = 100000;
+
+// A number's text taken apart: its digits as one sequence, with the decimal
+// point standing before position `point` of it.
+struct Decimal {
+    bool negative = false;
+    std::string_view intDigits;
+    std::string_view fracDigits;
+    long long exponent = 0;
+
+    long long size() const
+    {
+        return static_cast<long long>(intDigits.size()) + static_cast<long long>(fracDigits.size());
+    }
+    long long point() const { return static_cast<long long>(intDigits.size()) + exponent; }
+    // The digit at position k; 0 beyond either end.
+    int digit(long long k) const
+    {
+        if (k < 0 || k >= size())
+            return 0;
+        const auto u = static_cast<std::size_t>(k);
+        return (u < intDigits.size() ? intDigits[u] : fracDigits[u - intDigits.size()]) - '0';
+    }
+    long long firstNonZero() const
+    {
+        long long k = 0;
+        while (k < size() && digit(k) == 0)
+            ++k;
+        return k;
+    }
+    // How many digits stand before the point from the first that is not 0:
+    // above 0 for a number of 1 or more, 0 or below for a smaller one.
+    long long magnitudeOrder() const { return point() - firstNonZero(); }
+};
+
+// Reads a sign at i, if there is one; true for a minus.
+bool readSign(std::string_view t, std::size_t& i)
+{
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        return t[i++] == '-';
+    return false;
+}
+
+std::string_view readDigits(std::string_view t, std::size_t& i)
+{
+    const std::size_t start = i;
+    while (i < t.size() && isDigit(t[i]))
+        ++i;
+    return t.substr(start, i - start);
+}
+
+// The exponent after an "e" or "E" at i, capped; empty when it has no digits.
+std::optional<long long> readExponent(std::string_view t, std::size_t& i)
+{
+    ++i;
+    const bool negative = readSign(t, i);
+    const std::string_view digits = readDigits(t, i);
+    if (digits.empty())
+        return std::nullopt;
+    long long exponent = 0;
+    for (const char c : digits) {
+        if (exponent < kExponentCap)
+            exponent = exponent * 10 + (c - '0');
+    }
+    return negative ? -exponent : exponent;
+}
+
+// The whole of t as a number; empty when t is anything else.
+std::optional<Decimal> scanDecimal(std::string_view t)
+{
+    Decimal number;
+    std::size_t i = 0;
+    number.negative = readSign(t, i);
+    number.intDigits = readDigits(t, i);
+    if (i < t.size() && t[i] == '.')
+        number.fracDigits = readDigits(t, ++i);
+    if (number.intDigits.empty() && number.fracDigits.empty())
+        return std::nullopt;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        const std::optional<long long> exponent = readExponent(t, i);
+        if (!exponent)
+            return std::nullopt;
+        number.exponent = *exponent;
+    }
+    if (i != t.size())
+        return std::nullopt;
+    return number;
+}
+
+// The number without its sign, rounded half to even; empty beyond 19 digits.
+std::optional<std::uint64_t> roundedMagnitude(const Decimal& number)
+{
+    const long long first = number.firstNonZero();
+    if (first == number.size())
+        return 0;
+    const long long point = number.point();
+    if (point - first > 19)
+        return std::nullopt;
+    std::uint64_t magnitude = 0;
+    for (long long k = first; k < point; ++k)
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(number.digit(k));
+    const int firstDropped = number.digit(point);
+    bool restNonZero = false;
+    for (long long k = std::max(point + 1, first); k < number.size() && !restNonZero; ++k)
+        restNonZero = number.digit(k) != 0;
+    if (firstDropped > 5 || (firstDropped == 5 && (restNonZero || magnitude % 2 == 1)))
+        ++magnitude;
+    return magnitude;
+}
+
+std::optional<std::int64_t> signedWithin(
+    bool negative, std::uint64_t magnitude, std::int64_t min, std::int64_t max)
+{
+    if (negative) {
+        const std::uint64_t limit = min < 0 ? static_cast<std::uint64_t>(-(min + 1)) + 1 : 0;
+        if (magnitude > limit)
+            return std::nullopt;
+        const std::int64_t value = magnitude == 0 ? 0 : -static_cast<std::int64_t>(magnitude - 1) - 1;
+        return value >= min && value <= max ? std::optional<std::int64_t>(value) : std::nullopt;
+    }
+    if (max < 0 || magnitude > static_cast<std::uint64_t>(max))
+        return std::nullopt;
+    const auto value = static_cast<std::int64_t>(magnitude);
+    return value >= min ? std::optional<std::int64_t>(value) : std::nullopt;
+}
 
 } // namespace
 
@@ -77,85 +203,34 @@ std::string_view characters(std::string_view text, std::size_t first, std::size_
 // that a half is a half however many digits follow.
 std::optional<std::int64_t> roundedInteger(std::string_view text, std::int64_t min, std::int64_t max)
 {
+    const std::optional<Decimal> number = scanDecimal(trimmedOfSpaces(text));
+    if (!number)
+        return std::nullopt;
+    const std::optional<std::uint64_t> magnitude = roundedMagnitude(*number);
+    if (!magnitude)
+        return std::nullopt;
+    return signedWithin(number->negative, *magnitude, min, max);
+}
+
+std::optional<double> numberOf(std::string_view text)
+{
     const std::string_view t = trimmedOfSpaces(text);
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-        negative = t[i] == '-';
-        ++i;
-    }
-    const std::size_t intStart = i;
-    while (i < t.size() && isDigit(t[i]))
-        ++i;
-    const std::string_view intDigits = t.substr(intStart, i - intStart);
-    std::string_view fracDigits;
-    if (i < t.size() && t[i] == '.') {
-        const std::size_t fracStart = ++i;
-        while (i < t.size() && isDigit(t[i]))
-            ++i;
-        fracDigits = t.substr(fracStart, i - fracStart);
-    }
-    if (intDigits.empty() && fracDigits.empty())
+    const std::optional<Decimal> number = scanDecimal(t);
+    if (!number)
         return std::nullopt;
-    long long exponent = 0;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        bool negativeExponent = false;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-            negativeExponent = t[i] == '-';
-            ++i;
-        }
-        const std::size_t expStart = i;
-        for (; i < t.size() && isDigit(t[i]); ++i) {
-            if (exponent < kExponentCap)
-                exponent = exponent * 10 + (t[i] - '0');
-        }
-        if (i == expStart)
+    // from_chars takes the text the scan accepted, but for a plus sign.
+    const std::string_view unsignedPlus = t.front() == '+' ? t.substr(1) : t;
+    double value = 0;
+    const auto [end, error]
+        = std::from_chars(unsignedPlus.data(), unsignedPlus.data() + unsignedPlus.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        if (number->magnitudeOrder() > 0)
             return std::nullopt;
-        if (negativeExponent)
-            exponent = -exponent;
+        return number->negative ? -0.0 : 0.0;
     }
-    if (i != t.size())
+    if (error != std::errc {} || end != unsignedPlus.data() + unsignedPlus.size())
         return std::nullopt;
-
-    // The digits of intDigits and fracDigits as one sequence; the decimal
-    // point stands before position `point` of it.
-    const long long n = static_cast<long long>(intDigits.size()) + static_cast<long long>(fracDigits.size());
-    const auto digit = [&](long long k) -> int {
-        if (k < 0 || k >= n)
-            return 0;
-        const auto u = static_cast<std::size_t>(k);
-        return (u < intDigits.size() ? intDigits[u] : fracDigits[u - intDigits.size()]) - '0';
-    };
-    const long long point = static_cast<long long>(intDigits.size()) + exponent;
-    long long firstNonZero = 0;
-    while (firstNonZero < n && digit(firstNonZero) == 0)
-        ++firstNonZero;
-    std::uint64_t magnitude = 0;
-    if (firstNonZero < n) {
-        if (point - firstNonZero > 19)
-            return std::nullopt;
-        for (long long k = firstNonZero; k < point; ++k)
-            magnitude = magnitude * 10 + static_cast<std::uint64_t>(digit(k));
-        const int firstDropped = digit(point);
-        bool restNonZero = false;
-        for (long long k = std::max(point + 1, firstNonZero); k < n && !restNonZero; ++k)
-            restNonZero = digit(k) != 0;
-        if (firstDropped > 5 || (firstDropped == 5 && (restNonZero || magnitude % 2 == 1)))
-            ++magnitude;
-    }
-
-    if (negative) {
-        const std::uint64_t limit = min < 0 ? static_cast<std::uint64_t>(-(min + 1)) + 1 : 0;
-        if (magnitude > limit)
-            return std::nullopt;
-        const std::int64_t value = magnitude == 0 ? 0 : -static_cast<std::int64_t>(magnitude - 1) - 1;
-        return value >= min && value <= max ? std::optional<std::int64_t>(value) : std::nullopt;
-    }
-    if (max < 0 || magnitude > static_cast<std::uint64_t>(max))
-        return std::nullopt;
-    const auto value = static_cast<std::int64_t>(magnitude);
-    return value >= min ? std::optional<std::int64_t>(value) : std::nullopt;
+    return value;
 }
 
 } // namespace settings

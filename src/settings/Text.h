@@ -1,9 +1,10 @@
 #pragma once
 
-// Text helpers of the settings file: its lines, the trimming of blanks and
-// positions counted in characters. Text is UTF-8; a byte that does not
-// belong to a valid UTF-8 sequence counts as one character of its own, so
-// any bytes can be read and no sequence is ever split.
+// Text helpers of the settings file and of the show's text cells: lines, the
+// trimming of blanks, positions counted in characters and the numbers a text
+// holds. Text is UTF-8; a byte that does not belong to a valid UTF-8
+// sequence counts as one character of its own, so any bytes can be read and
+// no sequence is ever split.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,10 +47,18 @@ std::size_t characterEnd(std::string_view text, std::size_t i);
 // (counted from 1); empty when the text has fewer characters.
 std::string_view characters(std::string_view text, std::size_t first, std::size_t count);
 
+// What counts as a number in a text, for both conversions below: spaces
+// around it are ignored; the number is an optional sign, digits with an
+// optional fraction and an optional decimal exponent ("-2", "7.5", ".5",
+// "5.", "1e3", "25E-1"). Anything else, or an empty text, is no number.
+
 // The whole number a text holds, rounded to the nearest (half to even);
 // empty when the text is no number or the result lies outside [min, max].
-// Blanks around the number are accepted; the number is an optional sign,
-// digits with an optional fraction and an optional decimal exponent.
 std::optional<std::int64_t> roundedInteger(std::string_view text, std::int64_t min, std::int64_t max);
+
+// The number a text holds, as the nearest double, read the same in every
+// locale; empty when the text is no number or the number is too large for a
+// double. A number too small for one is 0.
+std::optional<double> numberOf(std::string_view text);
 
 } // namespace settings

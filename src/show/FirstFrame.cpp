@@ -1,5 +1,6 @@
 #include "show/FirstFrame.h"
 
+#include "settings/Text.h"
 #include "show/Numbers.h"
 
 namespace show {
@@ -38,7 +39,7 @@ void placeFirstPictures(Stage& stage, const LoadValues& values, Env& env)
 
     // The first picture.
     long long i = 0;
-    if (trimmed(values.orderFlag) == "1") {
+    if (settings::trimmedOfSpaces(values.orderFlag) == "1") {
         env.reseed();
         i = static_cast<long long>(Int(n * env.rnd()));
     }

@@ -3,6 +3,7 @@
 
 #include "show/Lanes.h"
 
+#include "settings/Text.h"
 #include "show/Numbers.h"
 
 namespace show {
@@ -14,7 +15,7 @@ constexpr double kIconHalf = 240; // half an icon's height: centres it on a pict
 // A step text that is not a number moves at 50, as at start-up.
 double stepOf(const Stage& stage)
 {
-    return numberOf(stage.Label1).value_or(50.0);
+    return settings::numberOf(stage.Label1).value_or(50.0);
 }
 
 // The cursor cell only ever holds a whole number written by the show;
@@ -184,7 +185,7 @@ const std::array<LaneParams, 2> kLanes { {
         .otherTrailingInLine = &Stage::pic4,
         .fastPhase = [](const Box& P, Env& env) { return env.SW() < P.L + P.W / 2; },
         .passOver = [](const Box&, const Box& trailing, Env& env) { return trailing.L + 200 > env.SW(); },
-        .randomOrder = [](std::string_view flag) { return trimmed(flag) == "1"; },
+        .randomOrder = [](std::string_view flag) { return settings::trimmedOfSpaces(flag) == "1"; },
         .entryLeft = [](const Box& P, const Box&, Env&) { return 0 - P.W; },
         .releaseLeft = [](const Stage& stage, const Box&, Env& env) { return env.SW() + 210 + stage.pic2.W; },
         .leadingLeft = [](const Box& P, const Box&) { return P.L + P.W + 200; },
@@ -205,7 +206,7 @@ const std::array<LaneParams, 2> kLanes { {
         .passOver
         = [](const Box& P, const Box& trailing, Env&) { return P.L + P.W + 200 + trailing.W + 200 < 0; },
         // An order flag that is not a number means list order.
-        .randomOrder = [](std::string_view flag) { return numberOf(flag) == 1.0; },
+        .randomOrder = [](std::string_view flag) { return settings::numberOf(flag) == 1.0; },
         .entryLeft = [](const Box&, const Box& leading, Env& env) { return env.SW() + 200 + leading.W; },
         .releaseLeft = [](const Stage& stage, const Box& Q, Env&) { return (0 - 210) - Q.W - stage.pic2.W; },
         .leadingLeft = [](const Box& P, const Box& leading) { return P.L - 200 - leading.W; },

@@ -2,6 +2,7 @@
 
 #include "show/MusicPlayer.h"
 
+#include "settings/Text.h"
 #include "show/Numbers.h"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ void MusicPlayer::start()
     m_device.setFileName(f);
 
     // File names are UTF-8; three ASCII bytes at the end are three characters.
-    const std::string_view name = trimmed(f);
+    const std::string_view name = settings::trimmedOfSpaces(f);
     const std::string_view e = name.size() >= 3 ? name.substr(name.size() - 3) : name;
     if (isOneOf(e, "wav", "Wav", "WAV"))
         m_device.setDeviceType("WaveAudio");

@@ -1,6 +1,8 @@
-// The conversion of a colour text to a 32-bit integer.
+// The numbers a text holds: the conversion of a colour text to a 32-bit
+// integer, and the real number that the show's cells are read as.
 
 #include "settings/SettingsFile.h"
+#include "settings/Text.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -63,6 +65,45 @@ TEST(ToInt32, ConvertsDecimalNumbersRoundingHalfToEven)
         const bool ok = settings::toInt32(row.text, out);
         EXPECT_EQ(ok, row.expected.has_value());
         EXPECT_EQ(out, row.expected.value_or(12345)); // untouched on failure
+    }
+}
+
+// The same texts are numbers as for the integer conversion; the value is not
+// rounded, and only a double's range limits it.
+TEST(NumberOf, ReadsTheNumberOfATextUnrounded)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        std::optional<double> expected;
+    } rows[] = {
+        { "whole number", "50", 50.0 },
+        { "fraction kept", "7.5", 7.5 },
+        { "half not rounded", "2.5", 2.5 },
+        { "blanks around, minus sign", "  -3 ", -3.0 },
+        { "plus sign", "+1", 1.0 },
+        { "fraction only", ".25", 0.25 },
+        { "point without fraction", "5.", 5.0 },
+        { "exponent with sign", "25E-1", 2.5 },
+        { "largest double", "1.7976931348623157e308", 1.7976931348623157e308 },
+        { "beyond a double", "1e309", std::nullopt },
+        { "negative beyond a double", "-1e99999999", std::nullopt },
+        { "too small for a double is zero", "1e-400", 0.0 },
+        { "zero with a huge exponent", "0e99999999", 0.0 },
+        { "empty", "", std::nullopt },
+        { "blanks only", "  ", std::nullopt },
+        { "tab is no blank", "1\t", std::nullopt },
+        { "exponent without digits", "1e", std::nullopt },
+        { "point only", ".", std::nullopt },
+        { "sign only", "-", std::nullopt },
+        { "two signs", "+-1", std::nullopt },
+        { "infinity by name", "inf", std::nullopt },
+        { "hexadecimal", "0x1A", std::nullopt },
+        { "full-width digit", "１", std::nullopt },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(settings::numberOf(row.text), row.expected);
     }
 }
 

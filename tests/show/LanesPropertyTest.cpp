@@ -4,6 +4,7 @@
 // display, starting from the first frame the window builds. After every tick
 // the rules that must always hold are checked.
 
+#include "settings/Text.h"
 #include "show/FirstFrame.h"
 #include "show/Lanes.h"
 #include "show/Numbers.h"
@@ -166,7 +167,7 @@ void checkAfterTick(const Stage& s, SeededEnv& env, int lane, bool newPass, bool
     expectNear(s.pic2.T + 240, s.picdisplay2.T + s.picdisplay2.H / 2, "pic2 centred on picdisplay2");
 
     // The cursor names an entry.
-    const std::optional<double> cursor = show::numberOf(s.Label5);
+    const std::optional<double> cursor = settings::numberOf(s.Label5);
     ASSERT_TRUE(cursor.has_value()) << s.Label5;
     EXPECT_GE(*cursor, 0);
     EXPECT_LT(*cursor, static_cast<double>(s.List1.size()));
