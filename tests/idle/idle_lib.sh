@@ -1,0 +1,53 @@
+# Shared by the idle host's end-to-end scripts; lib.sh first.
+
+# start_bus: a private session bus for this test, ended by stop_bus.
+start_bus() {
+    local out
+    out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || fail "dbus-daemon"
+    export DBUS_SESSION_BUS_ADDRESS=$(echo "$out" | sed -n 1p)
+    BUS_PID=$(echo "$out" | sed -n 2p)
+}
+
+stop_bus() {
+    [ -n "${BUS_PID:-}" ] && kill "$BUS_PID" 2>/dev/null
+    BUS_PID=
+}
+
+# log_count FILE PATTERN: how many lines of FILE match the extended pattern.
+log_count() {
+    grep -cE -- "$2" "$1" 2>/dev/null
+}
+
+# wait_log FILE PATTERN COUNT SECONDS: waits until COUNT lines of FILE match
+# PATTERN; fails the test (with the file) when they do not in time.
+wait_log() {
+    for _ in $(seq 1 $(($4 * 20))); do
+        [ "$(log_count "$1" "$2")" -ge "$3" ] && return 0
+        sleep 0.05
+    done
+    cat "$1" >&2
+    fail "no line '$2' (number $3) in $(basename "$1") within $4 s"
+}
+
+# last_show_pid FILE: the process id of the last show the host started.
+last_show_pid() {
+    sed -n 's/.*show started: .*, pid \([0-9]*\)$/\1/p' "$1" | tail -1
+}
+
+# gone PID SECONDS: waits until no process PID runs (a zombie counts as gone).
+gone() {
+    for _ in $(seq 1 $(($2 * 20))); do
+        [ -d "/proc/$1" ] || return 0
+        [ "$(awk '/^State/ {print $2}' "/proc/$1/status" 2>/dev/null)" = Z ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+now() { date +%s.%N; }
+
+# at_least A B SECONDS: true when B came SECONDS or more after A.
+at_least() { awk -v a="$1" -v b="$2" -v n="$3" 'BEGIN { exit !(b - a >= n) }'; }
+# at_most A B SECONDS: true when B came no more than SECONDS after A.
+at_most() { awk -v a="$1" -v b="$2" -v n="$3" 'BEGIN { exit !(b - a <= n) }'; }
+seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
