@@ -6,7 +6,9 @@
 // silences it and tells when it has played to its end.
 //
 // Contract:
-// - Every call is made on the GUI thread.
+// - Every call is made on the GUI thread, but for the first ready(), which
+//   prepareAudioOutput() may make on a thread of its own; audioOutput()
+//   waits for it, so no other call overlaps it.
 // - ready() sets the output up on its first call and is false when there is
 //   no audio output. hasSynthesizer(), valid after ready(), is whether MIDI
 //   can sound (a soundfont was found).
@@ -52,8 +54,15 @@ public:
     virtual void setFinishedHandler(FinishedHandler handler) = 0;
 };
 
-// The output of the process: SDL's, unless a test has put another in its place.
+// The output of the process: SDL's, from the audio module, which is loaded
+// on the first call (an output that is never ready when it cannot be),
+// unless a test has put another output in its place.
 AudioOutput& audioOutput();
+
+// Loads the audio module and sets its output up (SDL's device, the
+// synthesiser and its soundfont) on a thread of its own, so that a device
+// opened later finds it ready. audioOutput() waits for it.
+void prepareAudioOutput();
 
 // For tests: the devices sound through output from now on; nullptr puts
 // SDL's back. Only while no device is open.

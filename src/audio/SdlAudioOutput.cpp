@@ -3,8 +3,7 @@
 // through the one synthesiser of the process, rendered in place of
 // SDL_mixer's music, so that both mix into the same stream.
 
-#include "audio/SdlAudioOutput.h"
-
+#include "audio/AudioModule.h"
 #include "audio/AudioOutput.h"
 #include "audio/MidiSynth.h"
 
@@ -229,29 +228,21 @@ private:
     static inline std::atomic<bool> s_armed { false };
 };
 
-AudioOutput* g_output = nullptr;
-
 } // namespace
 
-AudioOutput& audioOutput()
-{
-    return g_output ? *g_output : SdlAudioOutput::instance();
-}
-
-void useAudioOutput(AudioOutput* output)
-{
-    g_output = output;
-}
-
-int soundFontLoads()
-{
-    return MidiSynth::soundFontLoads();
-}
-
-QString soundFontInUse()
-{
-    const MidiSynth* synth = SdlAudioOutput::instance().synth();
-    return synth ? synth->soundFont() : QString();
-}
-
 } // namespace audio
+
+// The module's table: the output of the process and its soundfont queries.
+extern "C" __attribute__((visibility("default"))) const audio::AudioModule* tsukimi3_audio_module()
+{
+    static const audio::AudioModule table {
+        audio::AudioModule::kVersion,
+        [] { return static_cast<audio::AudioOutput*>(&audio::SdlAudioOutput::instance()); },
+        [] { return audio::MidiSynth::soundFontLoads(); },
+        [] {
+            const audio::MidiSynth* synth = audio::SdlAudioOutput::instance().synth();
+            return synth ? synth->soundFont() : QString();
+        },
+    };
+    return &table;
+}

@@ -1,7 +1,7 @@
 #pragma once
 
 // What SDL's audio output tells about its MIDI synthesiser, for tests and
-// benchmarks. GUI thread.
+// benchmarks: nothing before the audio module is loaded. GUI thread.
 
 #include <QString>
 

@@ -66,6 +66,11 @@ QString mciErrorMessage(int error)
     }
 }
 
+void MciDevice::prepareOutput()
+{
+    audio::prepareAudioOutput();
+}
+
 MciDevice::MciDevice(QObject* parent)
     : QObject(parent)
 { }

@@ -93,6 +93,11 @@ public:
     bool isOpen() const { return m_state != State::Closed; }
     bool isPlaying() const { return m_state == State::Playing; }
 
+    // Brings the process's audio output up on a thread of its own (SDL's
+    // device, the synthesiser and its soundfont), so that a device opened
+    // later does not wait for all of it.
+    static void prepareOutput();
+
 signals:
     void Done();
 

@@ -39,6 +39,14 @@ QRect pixelsOf(const Box& b)
     return units::twipsToPixels(b.L, b.T, b.W, b.H);
 }
 
+settings::ShowValues readShowSettings()
+{
+    settings::ShowValues values;
+    if (auto bytes = files::readWholeFile(files::settingsFilePath()))
+        values = settings::readForShow(*bytes);
+    return values;
+}
+
 } // namespace
 
 // The outside world of the show's engine: the covered screen's size, the
@@ -97,6 +105,18 @@ SCRSV1::SCRSV1()
 }
 
 SCRSV1::~SCRSV1() = default;
+
+// The load procedure starts the music where the settings ask for it; its
+// audio output (SDL's device, the synthesiser and its soundfont) then comes
+// up on a thread of its own while the program connects to the display and
+// builds the first frame, so that the start finds it ready, or nearly.
+// Only the music cells of a scratch stage are written here.
+void SCRSV1::prepareMusic()
+{
+    Stage scratch;
+    if (writeMusicCells(scratch, applySettings(scratch, readShowSettings())))
+        mci::MciDevice::prepareOutput();
+}
 
 void SCRSV1::connectHandlers()
 {
@@ -172,9 +192,7 @@ void SCRSV1::Form_Load()
 
     // The settings file, with the show reader. A missing or unreadable file
     // gives an empty show: icons over the background, ended as usual.
-    settings::ShowValues values;
-    if (auto bytes = files::readWholeFile(files::settingsFilePath()))
-        values = settings::readForShow(*bytes);
+    const settings::ShowValues values = readShowSettings();
     const LoadValues load = applySettings(m_stage, values);
     m_painter.resetSurface(screen.size(), m_stage.backColor);
 

@@ -31,6 +31,11 @@ public:
     // which builds the whole first frame before it returns.
     void Show();
 
+    // Before the application object is made: brings the music's audio
+    // output up ahead, on a thread of its own, when the settings file asks
+    // for music. The show itself decides nothing here.
+    static void prepareMusic();
+
     const Stage& stage() const { return m_stage; }
 
     // Runs after every lane tick, with the timer's number (1 or 2), once the

@@ -1,0 +1,31 @@
+#pragma once
+
+// The audio module: SDL's audio output with its MIDI synthesiser, built as a
+// shared object of its own (tsukimi3-audio.so) and loaded only when a
+// multimedia device first needs the output. SDL2_mixer, libfluidsynth and
+// their codec and sound-server libraries are mapped into the process then,
+// not when it starts, and not at all in a show without music.
+
+#include <QString>
+
+namespace audio {
+
+class AudioOutput;
+
+// What the module offers; the loader checks kVersion before it uses the rest.
+struct AudioModule {
+    static constexpr int kVersion = 1;
+    int version = kVersion;
+    AudioOutput* (*output)() = nullptr;
+    int (*soundFontLoads)() = nullptr;
+    QString (*soundFontInUse)() = nullptr;
+};
+
+// The name of the module's one exported function, which gives its table.
+inline constexpr char kAudioModuleEntry[] = "tsukimi3_audio_module";
+
+} // namespace audio
+
+extern "C" {
+using Tsukimi3AudioModuleEntry = const audio::AudioModule* (*)();
+}

@@ -1,0 +1,148 @@
+// The process's audio output: the audio module's, loaded on first use, or
+// brought up ahead on a thread of its own so that the GUI thread does not
+// wait for SDL's device and the synthesiser's soundfont.
+
+#include "audio/AudioOutput.h"
+
+#include "audio/AudioModule.h"
+#include "audio/SdlAudioOutput.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <limits.h>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace audio {
+
+namespace {
+
+// No module: no audio output, as when SDL finds no device.
+class MissingOutput final : public AudioOutput {
+public:
+    bool ready() override { return false; }
+    bool hasSynthesizer() const override { return false; }
+    Piece load(Kind, const QByteArray&, double) override { return {}; }
+    void unload(int) override { }
+    std::uint64_t start(int) override { return 0; }
+    void halt() override { }
+    void awaitEnd(std::uint64_t) override { }
+    void setFinishedHandler(FinishedHandler) override { }
+};
+
+std::string runningProgram()
+{
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
+// The module beside the program as installed (lib/<triplet>/tsukimi3 from
+// bin), or the build's own for a program that runs from the build folder.
+// A program outside the build folder never loads from it.
+std::string modulePath()
+{
+    const std::string program = runningProgram();
+    const std::string build = TSUKIMI3_BUILD_DIR "/";
+    if (program.compare(0, build.size(), build) == 0)
+        return TSUKIMI3_BUILD_AUDIO_MODULE;
+    const std::size_t slash = program.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return program.substr(0, slash + 1) + TSUKIMI3_AUDIO_MODULE_FROM_BINDIR;
+}
+
+const AudioModule* loadModule()
+{
+    const std::string path = modulePath();
+    void* handle = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        std::fprintf(stderr, "TSUKIMI3: no audio output: %s\n", why ? why : "the audio module was not found");
+        return nullptr;
+    }
+    // The module stays for the life of the process: SDL's audio thread and
+    // the routine that shuts it down run code of the module until the end.
+    const auto entry = reinterpret_cast<Tsukimi3AudioModuleEntry>(::dlsym(handle, kAudioModuleEntry));
+    const AudioModule* module = entry ? entry() : nullptr;
+    if (!module || module->version != AudioModule::kVersion) {
+        std::fprintf(
+            stderr, "TSUKIMI3: no audio output: %s is not this program's audio module\n", path.c_str());
+        return nullptr;
+    }
+    return module;
+}
+
+struct Loaded {
+    ~Loaded()
+    {
+        if (preparing.joinable())
+            preparing.join();
+    }
+    std::once_flag once;
+    const AudioModule* module = nullptr;
+    AudioOutput* output = nullptr;
+    std::thread preparing;
+};
+
+Loaded& loaded()
+{
+    static Loaded state;
+    return state;
+}
+
+AudioOutput* g_output = nullptr;
+
+// The module's output, loaded on the first call from any thread.
+AudioOutput& moduleOutput()
+{
+    Loaded& state = loaded();
+    std::call_once(state.once, [&state] {
+        state.module = loadModule();
+        state.output = state.module ? state.module->output() : nullptr;
+    });
+    static MissingOutput missing;
+    return state.output ? *state.output : missing;
+}
+
+} // namespace
+
+AudioOutput& audioOutput()
+{
+    if (g_output)
+        return *g_output;
+    Loaded& state = loaded();
+    if (state.preparing.joinable())
+        state.preparing.join();
+    return moduleOutput();
+}
+
+void useAudioOutput(AudioOutput* output)
+{
+    g_output = output;
+}
+
+void prepareAudioOutput()
+{
+    Loaded& state = loaded();
+    if (g_output || state.preparing.joinable())
+        return;
+    state.preparing = std::thread([] { moduleOutput().ready(); });
+}
+
+int soundFontLoads()
+{
+    const AudioModule* module = loaded().module;
+    return module ? module->soundFontLoads() : 0;
+}
+
+QString soundFontInUse()
+{
+    const AudioModule* module = loaded().module;
+    return module ? module->soundFontInUse() : QString();
+}
+
+} // namespace audio
