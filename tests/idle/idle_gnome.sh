@@ -13,9 +13,7 @@ fake=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/lib.sh"
 . "$here/idle_lib.sh"
-for tool in dbus-daemon xdotool Xvfb; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
+require_tools dbus-daemon xdotool Xvfb
 host= fake_pid=
 trap 'exec 5>&-; [ -n "$host" ] && kill $host 2>/dev/null; [ -n "$fake_pid" ] && kill $fake_pid 2>/dev/null;
     stop_bus; stop_xvfb; rm -rf "${E2E_HOME:-/nonexistent}"' EXIT

@@ -51,3 +51,10 @@ at_least() { awk -v a="$1" -v b="$2" -v n="$3" 'BEGIN { exit !(b - a >= n) }'; }
 # at_most A B SECONDS: true when B came no more than SECONDS after A.
 at_most() { awk -v a="$1" -v b="$2" -v n="$3" 'BEGIN { exit !(b - a <= n) }'; }
 seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+
+# require_tools TOOL...: ends the test as skipped (77) unless every TOOL is installed.
+require_tools() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+    done
+}

@@ -13,9 +13,7 @@ client=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/lib.sh"
 . "$here/idle_lib.sh"
-for tool in dbus-daemon xdotool Xvfb; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
+require_tools dbus-daemon xdotool Xvfb
 host= client_pid=
 cleanup() {
     exec 5>&- 6<&- 2>/dev/null
