@@ -35,10 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     settings::DialogValues v;
-    const settings::DialogReadResult r = settings::readForDialog(bytes, v, 1, 100);
+    const settings::DialogReadResult r = settings::readForDialog(bytes, v);
 
     require(r.complete == (r.stoppedAtLine == 0), "stopping line without a stop");
-    require(v.opSpeed >= 1 && v.opSpeed <= 100, "speed outside the scroll bar's range");
+    require(v.opSpeed >= settings::kSpeedMin && v.opSpeed <= settings::kSpeedMax,
+        "speed outside the scroll bar's range");
     require(v.hasOpSpeed || v.opSpeed == 50, "speed changed without a speed line");
     require(v.opRmusic >= 0 && v.opRmusic <= 2, "music mode");
     for (const auto& list : { &v.pictures, &v.music }) {

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Colours up to ten characters long: what the dialog's reader can take.
     w.opBackColor = in.ConsumeIntegralInRange<std::int32_t>(-999999999, 2147483647);
     w.opBackColor2 = in.ConsumeBool();
-    w.opSpeed = in.ConsumeIntegralInRange(1, 100);
+    w.opSpeed = in.ConsumeIntegralInRange(settings::kSpeedMin, settings::kSpeedMax);
     w.opRandom = in.ConsumeBool();
     w.opRmusic = in.ConsumeIntegralInRange(0, 2);
     w.pictures = entries(in, kPictureExtensions);
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes = settings::write(w, date);
 
     settings::DialogValues v;
-    const settings::DialogReadResult r = settings::readForDialog(bytes, v, 1, 100);
+    const settings::DialogReadResult r = settings::readForDialog(bytes, v);
     require(r.complete, "the dialog's reader stopped");
     require(v.opBackColor == w.opBackColor, "colour");
     require(v.opBackColor2 == w.opBackColor2, "gradient");

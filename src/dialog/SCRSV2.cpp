@@ -25,13 +25,11 @@ SCRSV2::SCRSV2(std::unique_ptr<music::MusicDevice> device)
 {
     setObjectName(QStringLiteral("SCRSV2"));
     setWindowIcon(icons::windowIcon());
-    // From 0, the scroll bar's own lower bound: a saved file may hold
-    // "opSpeed=0" (the show then stands still), and a bound above it would
-    // stop the reading there and lose every list entry after it at the next
-    // ＯＫ. An arrow moves the value by 1, the trough by a tenth of the
-    // range; the keyboard's arrows move it the way they point, as the arrow
-    // buttons do (scrollByKey).
-    HScroll1.setRange(kSpeedMin, kSpeedMax);
+    // The settings file's speeds, the ones its reader accepts. An arrow
+    // moves the value by 1, the trough by a tenth of the range; the
+    // keyboard's arrows move it the way they point, as the arrow buttons do
+    // (scrollByKey).
+    HScroll1.setRange(settings::kSpeedMin, settings::kSpeedMax);
     HScroll1.setSingleStep(1);
     HScroll1.setPageStep(10);
     HScroll1.setInvertedControls(false);
@@ -112,7 +110,7 @@ void SCRSV2::loadSettings()
     v.opSpeed = HScroll1.value();
     v.opRandom = Option2.isChecked();
     v.opRmusic = musicButtonsValue();
-    settings::readForDialog(*bytes, v, kSpeedMin, kSpeedMax);
+    settings::readForDialog(*bytes, v);
     PicCOLOR.setBackColor(v.opBackColor);
     Check1.setChecked(v.opBackColor2);
     HScroll1.setValue(v.opSpeed); // its change event writes Label1 as well

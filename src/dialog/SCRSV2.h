@@ -87,10 +87,6 @@ public:
     QLabel Label2 { this }; // hidden: tells WinSeek which list it serves
     QColorDialog CMD1 { this };
 
-    // HScroll1's range; the settings reader refuses speeds outside it.
-    static constexpr int kSpeedMin = 0;
-    static constexpr int kSpeedMax = 100;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -65,7 +65,7 @@ bool fitsOnOneLine(std::string_view entry)
 }
 
 // Applies one key line; false when its value fails.
-bool applyDialogKey(std::string_view t, DialogValues& v, int speedMin, int speedMax)
+bool applyDialogKey(std::string_view t, DialogValues& v)
 {
     if (t.starts_with("opBackColor=")) {
         std::int32_t colour = 0;
@@ -78,7 +78,7 @@ bool applyDialogKey(std::string_view t, DialogValues& v, int speedMin, int speed
     if (t.starts_with("opSpeed=")) {
         const auto speed = roundedInteger(valueAfter(t, "opSpeed=", 4),
             std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max());
-        if (!speed || *speed < speedMin || *speed > speedMax)
+        if (!speed || *speed < kSpeedMin || *speed > kSpeedMax)
             return false;
         v.opSpeed = static_cast<int>(*speed);
         v.hasOpSpeed = true;
@@ -145,13 +145,13 @@ std::string write(const WriterInput& in, Date saved)
     return out;
 }
 
-DialogReadResult readForDialog(std::string_view bytes, DialogValues& values, int speedMin, int speedMax)
+DialogReadResult readForDialog(std::string_view bytes, DialogValues& values)
 {
     DialogReadResult result;
     forEachLine(bytes, [&](std::string_view line, int number) {
         const std::string_view t = trimmedOfSpaces(line);
         addToLists(line, t, values.pictures, values.music);
-        if (applyDialogKey(t, values, speedMin, speedMax))
+        if (applyDialogKey(t, values))
             return true;
         result.complete = false;
         result.stoppedAtLine = number;

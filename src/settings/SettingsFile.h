@@ -16,6 +16,14 @@ namespace settings {
 
 inline constexpr const char* kFileName = "TSUKIMI3.001";
 
+// The speed's range: the range of the dialog's scroll bar HScroll1, and the
+// speeds the dialog's reader accepts. From 0, the scroll bar's own lower
+// bound: a saved file may hold "opSpeed=0" (the show then stands still), and
+// a bound above it would stop the reading there and lose every list entry
+// after it at the next ＯＫ.
+inline constexpr int kSpeedMin = 0;
+inline constexpr int kSpeedMax = 100;
+
 struct Date {
     int year = 0, month = 0, day = 0;
 };
@@ -54,8 +62,8 @@ struct DialogReadResult {
 
 // Applies the file's lines to values in file order and stops at the first
 // failure (a colour or speed that is no number, a speed outside
-// [speedMin, speedMax]); lines before it stay applied.
-DialogReadResult readForDialog(std::string_view bytes, DialogValues& values, int speedMin, int speedMax);
+// [kSpeedMin, kSpeedMax]); lines before it stay applied.
+DialogReadResult readForDialog(std::string_view bytes, DialogValues& values);
 
 // What the show reader keeps. Texts are as the file gave them (cut to the
 // lengths the keys take); "has" tells whether a line of that key was seen.

@@ -10,9 +10,6 @@ namespace {
 
 using settings::DialogValues;
 
-constexpr int kSpeedMin = 1;
-constexpr int kSpeedMax = 100;
-
 // The values of the dialog's controls as they start, as the dialog hands them to the reader.
 DialogValues initialValues()
 {
@@ -46,7 +43,7 @@ void check(const Row& row)
     row.start(values);
     DialogValues expected = values;
     row.expectedChange(expected);
-    const settings::DialogReadResult result = settings::readForDialog(row.text, values, kSpeedMin, kSpeedMax);
+    const settings::DialogReadResult result = settings::readForDialog(row.text, values);
     EXPECT_EQ(result.complete, row.stoppedAtLine == 0);
     EXPECT_EQ(result.stoppedAtLine, row.stoppedAtLine);
     expectSameValues(values, expected);
@@ -127,7 +124,7 @@ TEST(DialogReader, SetsTheValuesThatTheLinesName)
                 v.opSpeed = 50;
                 v.hasOpSpeed = true;
             } },
-        { "speed at both ends of the range", "opSpeed=1\r\n/p/a.bmp\r\nopSpeed=100\r\n",
+        { "speed at both ends of the range", "opSpeed=0\r\n/p/a.bmp\r\nopSpeed=100\r\n",
             [](DialogValues& v) {
                 v.opSpeed = 100;
                 v.hasOpSpeed = true;
@@ -176,8 +173,8 @@ TEST(DialogReader, StopsAtTheFirstFailureKeepingWhatCameBefore)
     const Row rows[] = {
         { "speed above the range",
             "opBackColor=255\r\n/p/a.bmp\r\nopSpeed=9999\r\n/p/b.bmp\r\nopRandom=1\r\n", before, 3 },
-        { "speed below the range", "opBackColor=255\r\n/p/a.bmp\r\nopSpeed=0\r\n/p/b.bmp\r\n", before, 3 },
-        { "speed that rounds out of the range", "opBackColor=255\r\n/p/a.bmp\r\nopSpeed=0.49\r\n", before,
+        { "speed below the range", "opBackColor=255\r\n/p/a.bmp\r\nopSpeed=-1\r\n/p/b.bmp\r\n", before, 3 },
+        { "speed that rounds out of the range", "opBackColor=255\r\n/p/a.bmp\r\nopSpeed=-0.6\r\n", before,
             3 },
         { "speed that is no number", "opBackColor=255\r\n/p/a.bmp\r\nopSpeed=fast\r\nopBackColor=1\r\n",
             before, 3 },
@@ -259,19 +256,18 @@ TEST(DialogReader, ReadsBackWhatTheWriterWrote)
     example.music = { "/m/s.mid", "/m/t.WAV" };
     settings::WriterInput extremes;
     extremes.opBackColor = 0;
-    extremes.opSpeed = kSpeedMax;
+    extremes.opSpeed = settings::kSpeedMax;
     extremes.opRandom = true;
     extremes.opRmusic = 2;
     settings::WriterInput silent;
     silent.opBackColor = 16777215;
-    silent.opSpeed = kSpeedMin;
+    silent.opSpeed = settings::kSpeedMin;
     silent.opRmusic = 0;
 
     for (const settings::WriterInput* in : { &example, &extremes, &silent }) {
         SCOPED_TRACE(in->opBackColor);
         DialogValues values = initialValues();
-        const auto result
-            = settings::readForDialog(settings::write(*in, { 2026, 12, 21 }), values, kSpeedMin, kSpeedMax);
+        const auto result = settings::readForDialog(settings::write(*in, { 2026, 12, 21 }), values);
         EXPECT_TRUE(result.complete);
         EXPECT_EQ(values.opBackColor, in->opBackColor);
         EXPECT_EQ(values.opBackColor2, in->opBackColor2);
