@@ -227,3 +227,59 @@ TEST(BmpDecoder, LargePictureDecodedInPartsKeepsEveryRowInPlace)
     }
     EXPECT_EQ(misplaced, 0);
 }
+
+namespace {
+
+// An RLE8 stream for a bitmap 4096 pixels wide: rows of red runs (sixteen
+// of 255 pixels and one of 16, then an end of line: 36 bytes), then tail,
+// then the end of the bitmap.
+QByteArray redRows(int rows, const QByteArray& tail)
+{
+    Bytes b;
+    for (int y = 0; y < rows; ++y) {
+        for (int i = 0; i < 16; ++i)
+            b.bytes({ 255, 0 });
+        b.bytes({ 16, 0, 0, 0 });
+    }
+    return b.raw(tail).bytes({ 0, 1 }).data();
+}
+
+// count runs of length red pixels.
+QByteArray redRuns(int count, unsigned length)
+{
+    Bytes b;
+    for (int i = 0; i < count; ++i)
+        b.bytes({ length, 0 });
+    return b.data();
+}
+
+} // namespace
+
+TEST(BmpDecoder, LargeRunLengthBitmapNeedsRunsForItsSize)
+{
+    // 4096 x 2048 is 8 Mi pixels, past the 4 Mi decoded whatever the data:
+    // the runs up to the end of the bitmap must hold 8 Mi / 128 = 65536
+    // bytes. 1820 rows are 65520 bytes, seven single pixels 14, the end 2.
+    const QByteArray head = infoHeader(4096, 2048, 8, 1, 1) + quads({ R });
+    const struct {
+        const char* name;
+        QByteArray runs;
+        bool loads;
+    } rows[] = {
+        { "65536 bytes of runs", redRows(1820, redRuns(7, 1)), true },
+        { "65534 bytes of runs", redRows(1820, redRuns(6, 1)), false },
+        { "the end at once, then 100000 bytes after it", redRows(0, {}) + QByteArray(100000, '\0'), false },
+        // Damage after enough runs: found before the bitmap is allocated.
+        { "65556 bytes whose last run goes past its row", redRows(1820, redRuns(17, 255)), false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString error;
+        const pictures::Picture picture = decode(bmpFile(head + row.runs, head.size()), &error);
+        EXPECT_EQ(picture.isEmpty(), !row.loads) << error.toStdString();
+        if (row.loads) {
+            EXPECT_EQ(picture.image().pixel(4095, 2047), R); // the first row drawn, at the bottom
+            EXPECT_EQ(picture.image().pixel(0, 0), T);
+        }
+    }
+}

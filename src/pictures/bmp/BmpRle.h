@@ -9,7 +9,9 @@ namespace pictures {
 // Pixels that the runs never reach (delta and end-of-line or end-of-bitmap
 // escapes) stay transparent, so the box's background shows there, as it does
 // around a metafile's drawing. A run past the end of a row or a move out of
-// the bitmap is damage: the whole picture is refused.
+// the bitmap is damage: the whole picture is refused. The stream is followed
+// to its end once before the bitmap is allocated, so damage costs no more
+// than the bytes.
 DecodeResult decodeRle(const DibLayout& layout, ByteView bits);
 
 } // namespace pictures
