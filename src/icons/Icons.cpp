@@ -3,7 +3,8 @@
 #include "icons/Icons.h"
 
 #include <QFile>
-#include <QSize>
+#include <QImageReader>
+#include <QPixmap>
 
 namespace icons {
 
@@ -15,11 +16,18 @@ QString poolIconPath(int pool, int member)
     return QFile::exists(path) ? path : QString();
 }
 
+QImage readIcon(const QString& path)
+{
+    QImageReader reader(path, "XPM");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 QIcon windowIcon()
 {
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/tsukimi3.xpm"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icons/tsukimi3_64.xpm"), QSize(64, 64));
+    icon.addPixmap(QPixmap::fromImage(readIcon(QStringLiteral(":/icons/tsukimi3.xpm"))));
+    icon.addPixmap(QPixmap::fromImage(readIcon(QStringLiteral(":/icons/tsukimi3_64.xpm"))));
     return icon;
 }
 

@@ -30,8 +30,8 @@ bool shows(const Box& box, const PictureRef& picture, std::uint32_t backColor)
 ShowPainter::ShowPainter()
 {
     for (int m = 0; m < kPoolSize; ++m) {
-        Picture1[m] = pictures::Picture(QImage(icons::poolIconPath(1, m)));
-        Picture2[m] = pictures::Picture(QImage(icons::poolIconPath(2, m)));
+        Picture1[m] = pictures::Picture(icons::readIcon(icons::poolIconPath(1, m)));
+        Picture2[m] = pictures::Picture(icons::readIcon(icons::poolIconPath(2, m)));
     }
 }
 
