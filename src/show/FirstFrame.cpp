@@ -26,8 +26,6 @@ LoadValues applySettings(Stage& stage, const settings::ShowValues& values)
         load.gradientFlag = values.opBackColor2;
     if (values.hasOpRandom)
         load.orderFlag = values.opRandom == 1 ? "1" : "0";
-    if (values.hasOpRmusic)
-        load.musicMode = values.opRmusic;
     return load;
 }
 
@@ -98,9 +96,9 @@ void placeFirstPictures(Stage& stage, const LoadValues& values, Env& env)
     stage.pic3.L = stage.pic1.L - P.W - 400 - stage.pic1.W;
 }
 
-bool writeMusicCells(Stage& stage, const LoadValues& values)
+bool writeMusicCells(Stage& stage, const settings::ShowValues& values)
 {
-    stage.Label6 = values.musicMode;
+    stage.Label6 = values.opRmusic;
     stage.Label7 = "999999";
     return valueOf(stage.Label6) != 0;
 }

@@ -11,25 +11,26 @@
 
 namespace show {
 
-// What the load keeps from the settings file only while it runs.
+// What the load works out from the show reader's values and hands on to its
+// later steps and to the gradient; it lives only while the load runs.
 struct LoadValues {
-    std::string gradientFlag; // "1" draws the gradient
-    std::uint32_t backColor = 0;
-    std::string orderFlag; // "1", "0", or empty when the file had no order line
-    std::string musicMode; // "0", "1", "2", or empty
+    std::uint32_t backColor = 0; // opBackColor as a number; 0 when absent or no number
+    std::string orderFlag; // Label4's text: "1", "0", or empty when the file had no opRandom line
+    std::string gradientFlag; // opBackColor2's character: "1" draws the gradient
 };
 
 // Fills the lists and applies the two keys that act at once (background
-// colour, speed text); returns what the rest of the load uses.
+// colour, speed text); returns what the rest of the load works with.
 LoadValues applySettings(Stage& stage, const settings::ShowValues& values);
 
 // Chooses, loads and places both slide pictures and their icons, and writes
 // the picture order and the picture cursor.
 void placeFirstPictures(Stage& stage, const LoadValues& values, Env& env);
 
-// Writes the music mode and the music position; true when the music player
-// is to be started (a mode that is not 0; an absent mode counts as 0).
-bool writeMusicCells(Stage& stage, const LoadValues& values);
+// Writes the music mode (opRmusic's character) and the music position; true
+// when the music player is to be started (a mode that is not 0; an absent
+// mode counts as 0).
+bool writeMusicCells(Stage& stage, const settings::ShowValues& values);
 
 // Parks the focus box just below the display.
 void parkFocusBox(Stage& stage, Env& env);

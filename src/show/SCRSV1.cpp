@@ -114,7 +114,7 @@ SCRSV1::~SCRSV1() = default;
 void SCRSV1::prepareMusic()
 {
     Stage scratch;
-    if (writeMusicCells(scratch, applySettings(scratch, readShowSettings())))
+    if (writeMusicCells(scratch, readShowSettings()))
         mci::MciDevice::prepareOutput();
 }
 
@@ -200,7 +200,7 @@ void SCRSV1::Form_Load()
     placeFirstPictures(m_stage, load, *m_env);
 
     // The music, when the settings ask for it.
-    if (writeMusicCells(m_stage, load))
+    if (writeMusicCells(m_stage, values))
         m_music->start();
 
     // The focus box, below the display.

@@ -44,7 +44,7 @@ Loaded load(const settings::ShowValues& v, ScriptedEnv& env)
     Loaded r;
     r.values = show::applySettings(r.stage, v);
     show::placeFirstPictures(r.stage, r.values, env);
-    r.music = show::writeMusicCells(r.stage, r.values);
+    r.music = show::writeMusicCells(r.stage, v);
     show::parkFocusBox(r.stage, env);
     return r;
 }
@@ -219,8 +219,9 @@ TEST(FirstFrame, MusicModeZeroOrMissingDoesNotStart)
 {
     for (const char* mode : { "0", "x", "" }) {
         Stage s;
-        show::LoadValues v;
-        v.musicMode = mode;
+        settings::ShowValues v;
+        v.hasOpRmusic = *mode != '\0';
+        v.opRmusic = mode;
         EXPECT_FALSE(show::writeMusicCells(s, v)) << mode;
         EXPECT_EQ(s.Label7, "999999");
     }
