@@ -71,38 +71,44 @@ int threads()
     return static_cast<int>(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+bool writePieces(const QString& wave, const QString& midi)
 {
-    QCoreApplication app(argc, argv);
-    if (qgetenv("SDL_AUDIODRIVER") != "disk" || qEnvironmentVariableIsEmpty("SDL_DISKAUDIOFILE")) {
-        std::fprintf(stderr, "set SDL_AUDIODRIVER=disk and SDL_DISKAUDIOFILE\n");
-        return 2;
-    }
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    QTemporaryDir dir;
-    const QString wave = dir.filePath("sine.wav"), midi = dir.filePath("organ.mid");
     for (const auto& [path, bytes] :
         { std::pair { wave, support::sineWave(44100) }, std::pair { midi, support::organNote(60, 2) } }) {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            return 2;
+            return false;
     }
-    // MIDI, MIDI, WAVE in each round: every kind of change follows.
-    std::vector<bool> chain; // true: MIDI
+    return true;
+}
+
+// MIDI, MIDI, WAVE in each round, and a last MIDI: every kind of change
+// follows. True stands for MIDI.
+std::vector<bool> pieceChain(int rounds)
+{
+    std::vector<bool> chain;
     for (int r = 0; r < rounds; ++r)
         chain.insert(chain.end(), { true, true, false });
     chain.push_back(true);
+    return chain;
+}
 
-    const long rssBefore = status("VmRSS:");
-    const int threadsBefore = threads();
-    mci::MciDevice device;
-    std::size_t next = 0;
-    std::vector<qint64> startedAt;
-    std::vector<double> openMs; // how long each "open" took // frames written when each play was sent
+// What playing the chain measured, one entry a piece.
+struct Run {
+    qint64 from = 0; // frames written before the first piece
+    std::vector<int> sound; // the levels written from then on
+    std::vector<qint64> startedAt; // frames written when each play was sent
+    std::vector<double> openMs; // how long each "open" took
     std::vector<int> threadsAt;
     std::vector<long> rssAt;
+};
+
+// Plays the chain as the show does: on Done, close, open the next, play.
+Run playChain(const std::vector<bool>& chain, const QString& wave, const QString& midi)
+{
+    mci::MciDevice device;
+    Run run;
+    std::size_t next = 0;
     bool over = false;
     const auto start = [&] {
         device.send("close");
@@ -116,33 +122,37 @@ int main(int argc, char** argv)
         QElapsedTimer openClock;
         openClock.start();
         device.send("open");
-        openMs.push_back(static_cast<double>(openClock.nsecsElapsed()) / 1e6);
+        run.openMs.push_back(static_cast<double>(openClock.nsecsElapsed()) / 1e6);
         if (device.error() != 0) {
             std::fprintf(stderr, "open: %s\n", qPrintable(device.errorMessage()));
             std::exit(1);
         }
         ++next;
-        startedAt.push_back(written());
-        threadsAt.push_back(threads());
+        run.startedAt.push_back(written());
+        run.threadsAt.push_back(threads());
         device.setNotify(true);
         device.send("play");
-        rssAt.push_back(status("VmRSS:"));
+        run.rssAt.push_back(status("VmRSS:"));
     };
     QObject::connect(&device, &mci::MciDevice::Done, start);
-    const qint64 from = written();
+    run.from = written();
     start();
     while (!over)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const auto sound = levels(from, written());
+    run.sound = levels(run.from, written());
+    return run;
+}
 
+void reportGaps(const std::vector<bool>& chain, const Run& run)
+{
     std::map<std::string, std::vector<double>> gaps;
     for (std::size_t i = 1; i < chain.size(); ++i) {
         const std::string change
             = std::string(chain[i - 1] ? "MIDI" : "WAVE") + " -> " + (chain[i] ? "MIDI" : "WAVE");
         // The change lies within a few buffers of the position written when it was sent.
-        const qint64 at = startedAt[i] - from;
+        const qint64 at = run.startedAt[i] - run.from;
         const qint64 frames
-            = longestSilence(sound, at - qint64(100 * kFramesPerMs), at + qint64(100 * kFramesPerMs));
+            = longestSilence(run.sound, at - qint64(100 * kFramesPerMs), at + qint64(100 * kFramesPerMs));
         gaps[change].push_back(static_cast<double>(frames) / kFramesPerMs);
     }
     for (const auto& [change, ms] : gaps) {
@@ -151,14 +161,41 @@ int main(int argc, char** argv)
             std::printf(" %.1f", g);
         std::printf(" ms (max %.1f)\n", *std::max_element(ms.begin(), ms.end()));
     }
-    std::printf("open: %.1f ms the first (audio and soundfont set up), then up to %.1f ms\n", openMs.front(),
-        *std::max_element(openMs.begin() + 1, openMs.end()));
+}
+
+void reportResources(const Run& run, long rssBefore, int threadsBefore)
+{
+    std::printf("open: %.1f ms the first (audio and soundfont set up), then up to %.1f ms\n",
+        run.openMs.front(), *std::max_element(run.openMs.begin() + 1, run.openMs.end()));
     std::printf("threads: %d before the first piece; at each piece:", threadsBefore);
-    for (int t : threadsAt)
+    for (int t : run.threadsAt)
         std::printf(" %d", t);
     std::printf("\nresident memory: %ld kB before the first piece; at each piece's start:", rssBefore);
-    for (long kb : rssAt)
+    for (long kb : run.rssAt)
         std::printf(" %ld", kb);
     std::printf(" kB; peak %ld kB\n", status("VmHWM:"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qgetenv("SDL_AUDIODRIVER") != "disk" || qEnvironmentVariableIsEmpty("SDL_DISKAUDIOFILE")) {
+        std::fprintf(stderr, "set SDL_AUDIODRIVER=disk and SDL_DISKAUDIOFILE\n");
+        return 2;
+    }
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    QTemporaryDir dir;
+    const QString wave = dir.filePath("sine.wav"), midi = dir.filePath("organ.mid");
+    if (!writePieces(wave, midi))
+        return 2;
+    const std::vector<bool> chain = pieceChain(rounds);
+
+    const long rssBefore = status("VmRSS:");
+    const int threadsBefore = threads();
+    const Run run = playChain(chain, wave, midi);
+    reportGaps(chain, run);
+    reportResources(run, rssBefore, threadsBefore);
     return 0;
 }
