@@ -1,5 +1,7 @@
 // GoogleTest inside a QApplication, for tests of windows and widgets.
 
+#include "support/RunAllTests.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -7,5 +9,5 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return support::runAllTests();
 }

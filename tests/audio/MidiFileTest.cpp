@@ -3,7 +3,8 @@
 
 #include "audio/MidiFile.h"
 
-#include <cstdlib>
+#include "support/TestData.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -200,9 +201,7 @@ Bytes fileBytes(const std::filesystem::path& path)
 
 TEST(MidiFile, ReadsRealFiles)
 {
-    const char* data = std::getenv("TSUKIMI3_TESTDATA");
-    ASSERT_TRUE(data);
-    const std::filesystem::path music = std::filesystem::path(data) / "music";
+    const std::filesystem::path music = support::testData("music");
     // A quarter note, then the track runs on for a half note: 1.5 s.
     const auto timed = read(fileBytes(music / "good/test-track-length.mid"));
     ASSERT_TRUE(timed);

@@ -3,9 +3,9 @@
 
 #include "dialog/DialogFixture.h"
 #include "mci/MciDevice.h"
+#include "support/TestData.h"
 
 #include <QMessageBox>
-#include <cstdlib>
 
 namespace {
 
@@ -211,9 +211,7 @@ namespace {
 // The dialog on the platform's own device, under SDL's dummy audio driver.
 TEST_F(DialogTest, PlatformDevicePlaysAndReportsInTheSameWay)
 {
-    const char* data = std::getenv("TSUKIMI3_TESTDATA");
-    ASSERT_NE(data, nullptr);
-    const std::string wave = std::string(data) + "/music/good/kick.wav";
+    const std::string wave = support::testData("music/good/kick.wav").string();
     writeSettings("[Midi Wave Data]\r\n" + wave + "\r\n/nowhere/gone.wav\r\n");
     dialog = std::make_unique<dialog::SCRSV2>();
     dialog->Show();

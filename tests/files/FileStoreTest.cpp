@@ -94,6 +94,11 @@ protected:
 
 const std::string kOld = "[Screen Option]\r\nopSpeed=50\r\n";
 
+// The cases that mount a tmpfs, which needs the superuser: a suite of their
+// own, run as the CTest entry file_store_as_root_test (shown as skipped for
+// other users), so that file_store_test counts the passes of the others.
+using FileStoreAsRoot = FileStore;
+
 TEST_F(FileStore, CreatesMissingFoldersAndAPrivateNewFile)
 {
     const std::string target = path("config/tsukimi3/TSUKIMI3.001");
@@ -194,7 +199,7 @@ TEST_F(FileStore, FailsWhenTheFileSizeLimitIsReached)
     std::signal(SIGXFSZ, previous);
 }
 
-TEST_F(FileStore, FailsOnAFullFileSystem)
+TEST_F(FileStoreAsRoot, FailsOnAFullFileSystem)
 {
     if (!mountTmpfs("size=64k,mode=0755"))
         GTEST_SKIP() << "mounting a tmpfs is not allowed here";
@@ -203,7 +208,7 @@ TEST_F(FileStore, FailsOnAFullFileSystem)
         std::string(1 << 20, 'x'), m_dir);
 }
 
-TEST_F(FileStore, FailsOnAReadOnlyFileSystem)
+TEST_F(FileStoreAsRoot, FailsOnAReadOnlyFileSystem)
 {
     if (!mountTmpfs("size=1m,mode=0755"))
         GTEST_SKIP() << "mounting a tmpfs is not allowed here";

@@ -5,12 +5,11 @@
 #include "mci/MciDevice.h"
 
 #include "fakes/FakeAudioOutput.h"
+#include "support/MciFixture.h"
+#include "support/RunAllTests.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -56,9 +55,8 @@ QByteArray midiOf(int quarters)
     return QByteArray("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60", 14) + "MTrk" + length + track;
 }
 
-class MciDeviceTest : public ::testing::Test {
+class MciDeviceTest : public support::MciFixture {
 protected:
-    QTemporaryDir dir;
     FakeAudioOutput fake;
 
     void SetUp() override { audio::useAudioOutput(&fake); }
@@ -66,33 +64,6 @@ protected:
     {
         deliver();
         audio::useAudioOutput(nullptr);
-    }
-
-    QString write(const QString& name, const QByteArray& bytes)
-    {
-        QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
-    static QString data(const QString& relative)
-    {
-        return QDir(QString::fromLocal8Bit(qgetenv("TSUKIMI3_TESTDATA"))).filePath("music/" + relative);
-    }
-    static void open(MciDevice& device, const QString& type, const QString& file)
-    {
-        device.setDeviceType(type);
-        device.setFileName(file);
-        device.setWait(true);
-        device.send("open");
-    }
-    // Hands out what the event loop holds: a reported end, then the Done it
-    // queues in turn.
-    static void deliver()
-    {
-        for (int pass = 0; pass < 3; ++pass)
-            QCoreApplication::sendPostedEvents();
     }
 };
 
@@ -131,9 +102,9 @@ TEST_F(MciDeviceTest, OpensPlaysStopsAndClosesGoodFiles)
         { "written WAVE", "WaveAudio", write("tone.wav", waveOf(1.0)) },
         { "written MIDI", "Sequencer", write("tune.mid", midiOf(2)) },
         { "WAVE, any case of the type", "waveaudio", write("tone2.wav", waveOf(1.0)) },
-        { "real WAVE", "WaveAudio", data("good/kick.wav") },
-        { "real MIDI, format 1", "Sequencer", data("good/mary.mid") },
-        { "real MIDI with a junk chunk", "Sequencer", data("good/test-non-midi-track.mid") },
+        { "real WAVE", "WaveAudio", music("good/kick.wav") },
+        { "real MIDI, format 1", "Sequencer", music("good/mary.mid") },
+        { "real MIDI with a junk chunk", "Sequencer", music("good/test-non-midi-track.mid") },
         { "Japanese file name", "WaveAudio", write("月の曲.wav", waveOf(0.5)) },
     };
     onBothOutputs(
@@ -172,14 +143,14 @@ TEST_F(MciDeviceTest, RefusesWhatItCannotPlayWithItsErrorText)
     } rows[] = {
         { "WAVE on the sequencer", "Sequencer", write("tone.wav", waveOf(0.2)), mci::kInvalidFile },
         { "MIDI on wave audio", "WaveAudio", write("tune.mid", midiOf(1)), mci::kInvalidFile },
-        { "text named .mid", "Sequencer", data("bad/test-not-a-midi-file.mid"), mci::kInvalidFile },
-        { "MIDI track cut off", "Sequencer", data("bad/test-corrupt-file-missing-byte.mid"),
+        { "text named .mid", "Sequencer", music("bad/test-not-a-midi-file.mid"), mci::kInvalidFile },
+        { "MIDI track cut off", "Sequencer", music("bad/test-corrupt-file-missing-byte.mid"),
             mci::kInvalidFile },
-        { "MIDI format 2", "Sequencer", data("bad/test-2-tracks-type-2.mid"), mci::kInvalidFile },
-        { "empty MIDI", "Sequencer", data("bad/test-empty-file.mid"), mci::kInvalidFile },
-        { "text named .wav", "WaveAudio", data("bad/bad_riff_header.wav"), mci::kInvalidFile },
-        { "empty WAVE", "WaveAudio", data("bad/empty.wav"), mci::kInvalidFile },
-        { "WAVE without data", "WaveAudio", data("bad/no_data_chunk.wav"), mci::kInvalidFile },
+        { "MIDI format 2", "Sequencer", music("bad/test-2-tracks-type-2.mid"), mci::kInvalidFile },
+        { "empty MIDI", "Sequencer", music("bad/test-empty-file.mid"), mci::kInvalidFile },
+        { "text named .wav", "WaveAudio", music("bad/bad_riff_header.wav"), mci::kInvalidFile },
+        { "empty WAVE", "WaveAudio", music("bad/empty.wav"), mci::kInvalidFile },
+        { "WAVE without data", "WaveAudio", music("bad/no_data_chunk.wav"), mci::kInvalidFile },
         { "missing file", "WaveAudio", dir.filePath("nothing.wav"), mci::kFileNotFound },
         { "empty name", "Sequencer", "", mci::kFileNotFound },
         { "a folder", "WaveAudio", dir.path(), mci::kFileNotFound },
@@ -279,7 +250,7 @@ TEST_F(MciDeviceTest, DoneComesWhenThePieceEnds)
     } rows[] = {
         { "WAVE of 0.8 s", "WaveAudio", write("tone.wav", waveOf(0.8)), 800 },
         { "MIDI of 1.5 s", "Sequencer", write("tune.mid", midiOf(3)), 1500 },
-        { "real MIDI of 1.5 s", "Sequencer", data("good/test-track-length.mid"), 1500 },
+        { "real MIDI of 1.5 s", "Sequencer", music("good/test-track-length.mid"), 1500 },
         { "MIDI of no notes", "Sequencer", write("empty.mid", midiOf(0)), 0 },
         { "WAVE of no samples", "WaveAudio", write("empty.wav", waveOf(0)), 0 },
     };
@@ -508,5 +479,5 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return support::runAllTests();
 }

@@ -7,6 +7,8 @@
 #include "audio/MidiFile.h"
 #include "mci/MciDevice.h"
 #include "support/DiskOutput.h"
+#include "support/MciFixture.h"
+#include "support/RunAllTests.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,16 +47,9 @@ void runForOutput(int ms)
     support::runForOutput(qint64(ms * kFramesPerMs));
 }
 
-void open(MciDevice& device, const QString& type, const QString& file)
-{
-    device.setDeviceType(type);
-    device.setFileName(file);
-    device.setWait(true);
-    device.send("open");
-    ASSERT_EQ(device.error(), mci::kNoError) << file.toStdString();
-}
+class MciDiskAudio : public support::MciFixture { };
 
-TEST(MciDiskAudio, DemoMusicSoundsAndCloseSilencesIt)
+TEST_F(MciDiskAudio, DemoMusicSoundsAndCloseSilencesIt)
 {
     ASSERT_EQ(qgetenv("SDL_AUDIODRIVER"), "disk");
     MciDevice device;
@@ -65,7 +60,7 @@ TEST(MciDiskAudio, DemoMusicSoundsAndCloseSilencesIt)
         onGuiThread = onGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
     });
 
-    open(device, "WaveAudio", demo("CHIME.WAV"));
+    ASSERT_EQ(open(device, "WaveAudio", demo("CHIME.WAV")), mci::kNoError);
     const qint64 chimeStart = written();
     device.setNotify(true);
     device.send("play");
@@ -75,7 +70,7 @@ TEST(MciDiskAudio, DemoMusicSoundsAndCloseSilencesIt)
     EXPECT_GT(rms(levels(chimeStart, written())), 1000);
     device.send("close");
 
-    open(device, "Sequencer", demo("KOJO.MID"));
+    ASSERT_EQ(open(device, "Sequencer", demo("KOJO.MID")), mci::kNoError);
     const qint64 tuneStart = written();
     device.send("play");
     runForOutput(2500);
@@ -90,7 +85,7 @@ TEST(MciDiskAudio, DemoMusicSoundsAndCloseSilencesIt)
     EXPECT_EQ(done, 1);
 }
 
-TEST(MciDiskAudio, DemoTuneLastsEightBarsOfFourSeconds)
+TEST_F(MciDiskAudio, DemoTuneLastsEightBarsOfFourSeconds)
 {
     QFile f(demo("KOJO.MID"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -108,5 +103,5 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return support::runAllTests();
 }

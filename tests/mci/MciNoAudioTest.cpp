@@ -3,19 +3,16 @@
 // text, and everything else goes on.
 
 #include "mci/MciDevice.h"
+#include "support/MciFixture.h"
+#include "support/RunAllTests.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
 
 using mci::MciDevice;
-
-QString data(const char* relative)
-{
-    return QDir(QString::fromLocal8Bit(qgetenv("TSUKIMI3_TESTDATA"))).filePath(QString("music/") + relative);
-}
+using support::music;
 
 TEST(MciWithoutAudio, OpenFailsWithItsTextAndNothingElseBreaks)
 {
@@ -25,9 +22,9 @@ TEST(MciWithoutAudio, OpenFailsWithItsTextAndNothingElseBreaks)
         const char* type;
         QString file;
     } rows[] = {
-        { "WAVE", "WaveAudio", data("good/kick.wav") },
-        { "MIDI", "Sequencer", data("good/mary.mid") },
-        { "WAVE again: no second try hangs or crashes", "WaveAudio", data("good/mono_pcm_16_44100.wav") },
+        { "WAVE", "WaveAudio", music("good/kick.wav") },
+        { "MIDI", "Sequencer", music("good/mary.mid") },
+        { "WAVE again: no second try hangs or crashes", "WaveAudio", music("good/mono_pcm_16_44100.wav") },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -58,7 +55,7 @@ TEST(MciWithoutAudio, DeviceTypeIsStillCheckedFirst)
 {
     MciDevice device;
     device.setDeviceType("CDAudio");
-    device.setFileName(data("good/kick.wav"));
+    device.setFileName(music("good/kick.wav"));
     device.send("open");
     EXPECT_EQ(device.error(), mci::kNoSuchDevice);
 }
@@ -69,5 +66,5 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return support::runAllTests();
 }

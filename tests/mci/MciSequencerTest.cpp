@@ -4,21 +4,19 @@
 // and WAVE files closely, fall silent at "stop" and "close", load the
 // soundfont once, and a damaged file gives the device's error. Every check
 // reads the written samples; the waits follow them and have no time limit of
-// their own. A second run without any soundfont checks its error.
+// their own. (Without any soundfont: MciNoSoundFontTest.cpp.)
 
 #include "audio/SdlAudioOutput.h"
 #include "mci/MciDevice.h"
 #include "support/DiskOutput.h"
+#include "support/MciFixture.h"
+#include "support/NoThreadLeft.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sched.h>
 
 namespace {
 
@@ -62,33 +60,9 @@ QByteArray sineWave()
     return support::sineWave(22050); // half a second
 }
 
-class MciSequencer : public ::testing::Test {
+class MciSequencer : public support::MciFixture {
 protected:
-    QTemporaryDir dir;
-
-    void SetUp() override
-    {
-        if (qEnvironmentVariable("SDL_SOUNDFONTS").contains(u"tsukimi3-no-soundfont"))
-            GTEST_SKIP() << "the run without a soundfont";
-        ASSERT_EQ(qgetenv("SDL_AUDIODRIVER"), "disk");
-    }
-
-    QString write(const QString& name, const QByteArray& bytes)
-    {
-        QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
-    static void open(MciDevice& device, const QString& type, const QString& file)
-    {
-        device.setDeviceType(type);
-        device.setFileName(file);
-        device.setWait(true);
-        device.send("open");
-        ASSERT_EQ(device.error(), mci::kNoError) << file.toStdString();
-    }
+    void SetUp() override { ASSERT_EQ(qgetenv("SDL_AUDIODRIVER"), "disk"); }
 };
 
 TEST_F(MciSequencer, PiecePlaysThroughTheSynthesiserForItsLength)
@@ -96,7 +70,7 @@ TEST_F(MciSequencer, PiecePlaysThroughTheSynthesiserForItsLength)
     MciDevice device;
     int done = 0;
     QObject::connect(&device, &MciDevice::Done, [&done] { ++done; });
-    open(device, "Sequencer", write("note.mid", organNote(60, 2))); // one second
+    ASSERT_EQ(open(device, "Sequencer", write("note.mid", organNote(60, 2))), mci::kNoError); // one second
     const qint64 from = written();
     device.setNotify(true);
     device.send("play");
@@ -135,7 +109,8 @@ TEST_F(MciSequencer, ChainedPiecesFollowWithinAFewBuffers)
             over = true;
             return;
         }
-        open(device, chain[next].type, chain[next].file);
+        ASSERT_EQ(open(device, chain[next].type, chain[next].file), mci::kNoError)
+            << chain[next].file.toStdString();
         ++next;
         device.setNotify(true);
         device.send("play");
@@ -163,7 +138,8 @@ TEST_F(MciSequencer, StopAndCloseDuringAHeldNoteSilenceTheOutput)
         MciDevice device;
         int done = 0;
         QObject::connect(&device, &MciDevice::Done, [&done] { ++done; });
-        open(device, "Sequencer", write("long.mid", organNote(60, 20))); // ten seconds
+        ASSERT_EQ(
+            open(device, "Sequencer", write("long.mid", organNote(60, 20))), mci::kNoError); // ten seconds
         device.setNotify(true);
         device.send("play");
         runForOutput(kFrames / 2);
@@ -180,7 +156,7 @@ TEST_F(MciSequencer, StopAndCloseDuringAHeldNoteSilenceTheOutput)
         EXPECT_EQ(*std::max_element(after.begin(), after.end()), 0);
         EXPECT_EQ(done, std::string(command) == "stop" ? 1 : 0);
         // No note hangs on into the next piece, here one second of rest.
-        open(device, "Sequencer", write("rest.mid", rest));
+        ASSERT_EQ(open(device, "Sequencer", write("rest.mid", rest)), mci::kNoError);
         device.send("play");
         const qint64 restFrom = written();
         runForOutput(kFrames / 4);
@@ -223,7 +199,7 @@ TEST_F(MciSequencer, SoundFontIsLoadedOnceForEveryPiece)
     for (int piece = 0; piece < 3; ++piece) {
         SCOPED_TRACE(piece);
         MciDevice device; // a new device each time, as the dialog's preview
-        open(device, "Sequencer", file);
+        ASSERT_EQ(open(device, "Sequencer", file), mci::kNoError);
         device.send("play");
         runForOutput(kBuffer);
         device.send("close");
@@ -233,65 +209,9 @@ TEST_F(MciSequencer, SoundFontIsLoadedOnceForEveryPiece)
     EXPECT_EQ(audio::soundFontInUse(), QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
 }
 
-TEST(MciWithoutSoundFont, SequencerFailsWithItsTextAndWaveStillPlays)
-{
-    if (!qEnvironmentVariable("SDL_SOUNDFONTS").contains(u"tsukimi3-no-soundfont"))
-        GTEST_SKIP() << "only in the run without a soundfont";
-    QTemporaryDir dir;
-    const QString midi = dir.filePath("note.mid"), wave = dir.filePath("sine.wav");
-    for (const auto& [path, bytes] :
-        { std::pair { midi, organNote(60, 1) }, std::pair { wave, sineWave() } }) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    MciDevice device;
-    device.setDeviceType("Sequencer");
-    device.setFileName(midi);
-    device.send("open");
-    EXPECT_EQ(device.error(), 343);
-    EXPECT_EQ(device.errorMessage(),
-        QStringLiteral(
-            "MIDI 音源が見つかりません。音色ファイルがインストールされているか確認してください。"));
-    device.setDeviceType("WaveAudio");
-    device.setFileName(wave);
-    device.send("open");
-    EXPECT_EQ(device.error(), mci::kNoError);
-    EXPECT_EQ(audio::soundFontLoads(), 0);
-}
-
-int threads()
-{
-    return static_cast<int>(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
-// A joined thread can still be listed for a moment: the kernel wakes the
-// joiner before it has taken the thread off the list. Such a thread is gone
-// once the others have had the processor for a while; a thread left running
-// stays.
-int threadsOnceTheJoinedHaveGone(int expected)
-{
-    for (int turn = 0; turn < 100000 && threads() != expected; ++turn)
-        sched_yield();
-    return threads();
-}
-
 } // namespace
 
-// When the application object goes, the audio output shuts down: no thread
-// of it may be left behind.
 int main(int argc, char** argv)
 {
-    const int before = threads();
-    int result = 0;
-    {
-        QCoreApplication app(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    if (threadsOnceTheJoinedHaveGone(before) != before) {
-        std::fprintf(stderr, "%d threads left after the application ended, %d before\n", threads(), before);
-        return 1;
-    }
-    return result;
+    return support::runAllTestsLeavingNoThread(argc, argv);
 }

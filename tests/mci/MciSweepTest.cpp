@@ -1,8 +1,11 @@
 // Every music file of the shared corpus on the multimedia device (dummy audio
 // driver): good ones open, play and stop; bad ones are refused as damaged or
 // play; none crashes or hangs; each is refused by the other device type.
+// Skipped where the corpus is absent (failed under CI, support/TestData.h).
 
 #include "mci/MciDevice.h"
+#include "support/MciFixture.h"
+#include "support/RunAllTests.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,28 +16,25 @@ namespace {
 
 using mci::MciDevice;
 
-void open(MciDevice& device, bool midi, const QString& file)
-{
-    device.setDeviceType(midi ? "Sequencer" : "WaveAudio");
-    device.setFileName(file);
-    device.setWait(true);
-    device.send("open");
-}
+class MciSweep : public support::MciFixture { };
 
-TEST(MciSweep, SharedMusicFiles)
+TEST_F(MciSweep, SharedMusicFiles)
 {
-    const QString shared = QString::fromLocal8Bit(qgetenv("TSUKIMI3_SHARED_TESTDATA"));
-    if (shared.isEmpty() || !QDir(shared + "/music").exists())
-        GTEST_SKIP() << "no shared test data";
+    const auto shared = support::sharedTestData("music");
+    if (!shared)
+        return; // skipped, or failed under CI
     for (const bool good : { true, false }) {
-        QDir folder(shared + (good ? "/music/good" : "/music/bad"));
-        for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+        QDir folder(*shared / (good ? "good" : "bad"));
+        const QStringList names = folder.entryList(QDir::Files, QDir::Name);
+        EXPECT_FALSE(names.isEmpty()) << folder.path().toStdString();
+        for (const QString& name : names) {
             SCOPED_TRACE(name.toStdString());
             const bool midi = name.endsWith(".mid", Qt::CaseInsensitive);
+            const QString type = midi ? "Sequencer" : "WaveAudio", other = midi ? "WaveAudio" : "Sequencer";
             MciDevice device;
             int done = 0;
             QObject::connect(&device, &MciDevice::Done, [&done] { ++done; });
-            open(device, midi, folder.filePath(name));
+            open(device, type, folder.filePath(name));
             if (good)
                 EXPECT_EQ(device.error(), mci::kNoError) << device.errorMessage().toStdString();
             else
@@ -51,8 +51,7 @@ TEST(MciSweep, SharedMusicFiles)
                     std::printf("plays though in bad/: %s\n", qPrintable(name));
             }
             device.send("close");
-            open(device, !midi, folder.filePath(name));
-            EXPECT_EQ(device.error(), mci::kInvalidFile);
+            EXPECT_EQ(open(device, other, folder.filePath(name)), mci::kInvalidFile);
         }
     }
 }
@@ -63,5 +62,5 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return support::runAllTests();
 }

@@ -1,10 +1,13 @@
 // The shared corpus of real pictures made by others: every good file loads
 // with its header's size and, for bitmaps, icons and cursors, the pixels
 // ImageMagick decodes; every bad file gives the empty picture and one line.
-// Skipped where the corpus (or ImageMagick) is absent.
+// Skipped where the corpus is absent (failed under CI, support/TestData.h),
+// and the pixels left unchecked where ImageMagick is. The suite runs as a
+// CTest entry of its own, picture_corpus_test.
 
 #include "pictures/Picture.h"
 #include "pictures/PictureFixtures.h"
+#include "support/TestData.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,12 +21,6 @@
 using namespace picture_test;
 
 namespace {
-
-QDir corpus(const char* kind)
-{
-    const QByteArray root = qgetenv("TSUKIMI3_SHARED_TESTDATA");
-    return QDir(QString::fromLocal8Bit(root) + QStringLiteral("/pictures/") + QLatin1String(kind));
-}
 
 bool isMetafile(const QString& name)
 {
@@ -122,9 +119,10 @@ const std::map<QString, QSize> kMetafileTwips = {
 
 TEST(PictureCorpus, GoodFilesLoadWithTheirHeadersSize)
 {
-    const QDir good = corpus("good");
-    if (!good.exists())
-        GTEST_SKIP() << "no shared test data";
+    const auto folder = support::sharedTestData("pictures/good");
+    if (!folder)
+        return; // skipped, or failed under CI
+    const QDir good(*folder);
     application();
     const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
     const QFileInfoList files = good.entryInfoList(QDir::Files, QDir::Name);
@@ -162,9 +160,10 @@ TEST(PictureCorpus, GoodFilesLoadWithTheirHeadersSize)
 
 TEST(PictureCorpus, BadFilesGiveTheEmptyPictureAndOneLine)
 {
-    const QDir bad = corpus("bad");
-    if (!bad.exists())
-        GTEST_SKIP() << "no shared test data";
+    const auto folder = support::sharedTestData("pictures/bad");
+    if (!folder)
+        return; // skipped, or failed under CI
+    const QDir bad(*folder);
     application();
     // Damage in fields that do not touch the pixels: an absurd resolution
     // and alpha masks in a header whose compression says masks are unused.

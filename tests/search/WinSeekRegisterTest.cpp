@@ -147,7 +147,11 @@ private:
     bool m_ok = false;
 };
 
-TEST_F(WinSeekTest, FileInARootFolderRegistersWithOneSeparator)
+// Changing the root folder needs the superuser: run as the CTest entry
+// winseek_as_root_test with the other such cases (WinSeekTest.cpp).
+using WinSeekAsRoot = WinSeekTest;
+
+TEST_F(WinSeekAsRoot, FileInARootFolderRegistersWithOneSeparator)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "changing the root folder needs root";

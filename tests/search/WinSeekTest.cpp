@@ -199,6 +199,11 @@ TEST_F(WinSeekTest, FolderThatCannotBeReadShowsEmptyAndTheWindowGoesOn)
     EXPECT_EQ(w.filList.count(), 7);
 }
 
+// The cases that mount file systems, which needs the superuser: a suite of
+// their own, run as the CTest entry winseek_as_root_test (shown as skipped
+// for other users), so that winseek_test counts the passes of the others.
+using WinSeekAsRoot = WinSeekTest;
+
 // A RAM disk mounted in this process's private mount namespace.
 class RamDisk {
 public:
@@ -232,7 +237,7 @@ int driveRow(const search::WinSeek& w, const std::string& mountPoint)
     return -1;
 }
 
-TEST_F(WinSeekTest, ChoosingADriveShowsItsRootAndOneThatCannotBeReadGoesBack)
+TEST_F(WinSeekAsRoot, ChoosingADriveShowsItsRootAndOneThatCannotBeReadGoesBack)
 {
     if (!havePrivateMounts())
         GTEST_SKIP() << "no private mount namespace (needs root)";
@@ -262,7 +267,7 @@ TEST_F(WinSeekTest, ChoosingADriveShowsItsRootAndOneThatCannotBeReadGoesBack)
     EXPECT_EQ(textsOf(w.filList), std::vector<QString> { QStringLiteral("r.bmp") });
 }
 
-TEST_F(WinSeekTest, OpensAtTheRootOfTheDriveHoldingTheCurrentFolder)
+TEST_F(WinSeekAsRoot, OpensAtTheRootOfTheDriveHoldingTheCurrentFolder)
 {
     if (!havePrivateMounts())
         GTEST_SKIP() << "no private mount namespace (needs root)";
@@ -282,7 +287,7 @@ TEST_F(WinSeekTest, OpensAtTheRootOfTheDriveHoldingTheCurrentFolder)
 // The current drive's root becomes the process's current folder when the
 // window opens and at every press of an "追加 ..." button; browsing drives
 // and folders moves only the lists.
-TEST_F(WinSeekTest, OpeningAndTheAddButtonsEnterTheDrivesRootAndBrowsingLeavesIt)
+TEST_F(WinSeekAsRoot, OpeningAndTheAddButtonsEnterTheDrivesRootAndBrowsingLeavesIt)
 {
     if (!havePrivateMounts())
         GTEST_SKIP() << "no private mount namespace (needs root)";

@@ -7,11 +7,11 @@
 #include "fakes/FakeAudioOutput.h"
 #include "mci/MciMusicDevice.h"
 #include "show/MusicPlayer.h"
+#include "support/MciFixture.h"
+#include "support/RunAllTests.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,9 +29,7 @@ public:
 
 std::string data(const char* relative)
 {
-    return QDir(QString::fromLocal8Bit(qgetenv("TSUKIMI3_TESTDATA")))
-        .filePath(QString("music/") + relative)
-        .toStdString();
+    return support::music(relative).toStdString(); // tests/data/music/<relative>
 }
 
 struct Show {
@@ -55,16 +53,8 @@ struct Show {
     }
 };
 
-class MusicOnTheDevice : public ::testing::Test {
+class MusicOnTheDevice : public support::MciFixture {
 protected:
-    // Delivers what is posted and what that posts in turn: the output's end
-    // of a piece, then the device's Done.
-    static void deliver()
-    {
-        for (int pass = 0; pass < 3; ++pass)
-            QCoreApplication::sendPostedEvents();
-    }
-
     void SetUp() override { audio::useAudioOutput(&output); }
     void TearDown() override { audio::useAudioOutput(nullptr); }
 
@@ -73,7 +63,6 @@ protected:
 
 TEST_F(MusicOnTheDevice, PiecesFollowEachOtherThroughDone)
 {
-    QTemporaryDir dir;
     const QString japanese = dir.filePath("月の曲.wav");
     ASSERT_TRUE(QFile::copy(QString::fromStdString(data("good/kick.wav")), japanese));
     Show show({ japanese.toStdString(), data("good/test-track-length.mid") });
@@ -109,7 +98,6 @@ TEST_F(MusicOnTheDevice, PiecesFollowEachOtherThroughDone)
 
 TEST_F(MusicOnTheDevice, FailureShowsTheNameAndTheDeviceText)
 {
-    QTemporaryDir dir;
     const std::string disguised = dir.filePath("wave.mid").toStdString();
     ASSERT_TRUE(
         QFile::copy(QString::fromStdString(data("good/kick.wav")), QString::fromStdString(disguised)));
@@ -206,5 +194,5 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return support::runAllTests();
 }

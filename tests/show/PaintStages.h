@@ -7,10 +7,11 @@
 #include "show/FirstFrame.h"
 #include "show/ShowPainter.h"
 #include "show/Stage.h"
+#include "support/TestData.h"
 
 #include <QColor>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -101,11 +102,11 @@ inline std::vector<Row> rows(const QString& folder)
                 navy),
             box(1400, 800, 480, 480, pool2(1), navy), box(2500, 1600, 480, 480, pool1(1), navy),
             box(800, 800, 480, 480, pool2(1), navy), box(3500, 1600, 480, 480, pool1(1), navy) });
-    // A metafile: drawn once at its own size, with transparent parts.
-    const QByteArray shared = qgetenv("TSUKIMI3_SHARED_TESTDATA");
-    const QString wmf
-        = QDir(QString::fromLocal8Bit(shared)).filePath(QStringLiteral("pictures/good/cell.wmf"));
-    if (!shared.isEmpty() && QFile::exists(wmf)) {
+    // A metafile: drawn once at its own size, with transparent parts. From
+    // the shared corpus: without it the row is left out, and under CI the
+    // test fails (support/TestData.h).
+    if (const auto cell = support::sharedTestData("pictures/good/cell.wmf", support::IfMissing::GoOn)) {
+        const QString wmf = QFileInfo(*cell).filePath();
         const show::SizeTwips size { double(pictures::loadPicture(wmf).sizeTwips().width()),
             double(pictures::loadPicture(wmf).sizeTwips().height()) };
         add("a metafile over an icon",
