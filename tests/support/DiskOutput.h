@@ -33,21 +33,35 @@ inline qint64 written()
     return QFileInfo(path()).size() / kFrameBytes;
 }
 
-// The louder channel of each frame written between two positions.
-inline std::vector<int> levels(qint64 from, qint64 to)
+// Each frame written between two positions, given to f as its left and
+// right sample; what f gives, in order.
+template <class F> std::vector<int> frames(qint64 from, qint64 to, F f)
 {
-    QFile f(path());
-    if (!f.open(QIODevice::ReadOnly))
+    QFile file(path());
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    f.seek(from * kFrameBytes);
-    const QByteArray raw = f.read(std::max<qint64>(0, to - from) * kFrameBytes);
+    file.seek(from * kFrameBytes);
+    const QByteArray raw = file.read(std::max<qint64>(0, to - from) * kFrameBytes);
     std::vector<int> out;
     for (qsizetype i = 0; i + 3 < raw.size(); i += kFrameBytes) {
         const auto l = static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i]) | (raw[i + 1] << 8));
         const auto r = static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i + 2]) | (raw[i + 3] << 8));
-        out.push_back(std::max(std::abs(int { l }), std::abs(int { r })));
+        out.push_back(f(int { l }, int { r }));
     }
     return out;
+}
+
+// The louder channel of each frame written between two positions.
+inline std::vector<int> levels(qint64 from, qint64 to)
+{
+    return frames(from, to, [](int l, int r) { return std::max(std::abs(l), std::abs(r)); });
+}
+
+// The sum of the two channels of each frame written between two positions:
+// the waveform, for its pitch.
+inline std::vector<int> waveform(qint64 from, qint64 to)
+{
+    return frames(from, to, [](int l, int r) { return l + r; });
 }
 
 // Runs the event loop until the condition holds; no time limit of its own.
