@@ -13,9 +13,13 @@
 #include <QFile>
 #include <QPainter>
 #include <QRectF>
+#include <QSet>
 #include <QTransform>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <new>
+#include <utility>
 
 namespace pictures {
 
@@ -140,19 +144,85 @@ CachedPicture decodeFile(const QString& fileName, const std::optional<FileStamp>
     }
 }
 
-CachedPicture cachedOrDecoded(const QString& fileName)
+// One decode of a file at a time: a caller that finds the file being
+// decoded on another thread (the show's preload) waits for that decode and
+// takes its result from the cache, instead of decoding the file again.
+class DecodeTurn {
+public:
+    explicit DecodeTurn(const QString& fileName)
+        : m_fileName(fileName)
+    {
+        std::unique_lock lock(s_mutex);
+        s_done.wait(lock, [&] { return !s_decoding.contains(fileName); });
+        s_decoding.insert(fileName);
+    }
+    ~DecodeTurn()
+    {
+        {
+            const std::lock_guard lock(s_mutex);
+            s_decoding.remove(m_fileName);
+        }
+        s_done.notify_all();
+    }
+    DecodeTurn(const DecodeTurn&) = delete;
+    DecodeTurn& operator=(const DecodeTurn&) = delete;
+
+private:
+    QString m_fileName;
+    static inline std::mutex s_mutex;
+    static inline std::condition_variable s_done;
+    static inline QSet<QString> s_decoding;
+};
+
+// The last picture preloaded, kept until it is loaded even when the cache
+// would not keep it (a picture larger than its whole budget), so that its
+// decode is not lost: one picture at a time.
+struct Preloaded {
+    std::mutex mutex;
+    QString fileName;
+    FileStamp stamp;
+    CachedPicture entry;
+};
+
+Preloaded& preloaded()
+{
+    static Preloaded slot;
+    return slot;
+}
+
+std::optional<CachedPicture> takePreloaded(const QString& fileName, const FileStamp& stamp)
+{
+    Preloaded& slot = preloaded();
+    const std::lock_guard lock(slot.mutex);
+    if (slot.fileName != fileName || !(slot.stamp == stamp))
+        return std::nullopt;
+    slot.fileName.clear();
+    return std::exchange(slot.entry, {});
+}
+
+CachedPicture cachedOrDecoded(const QString& fileName, bool preload)
 {
     PictureCache& cache = PictureCache::shared();
     const std::optional<FileStamp> stamp = stampOf(fileName);
-    std::optional<CachedPicture> entry;
-    if (stamp)
-        entry = cache.find(fileName, *stamp);
-    if (!entry) {
-        entry = decodeFile(fileName, stamp);
-        if (stamp)
-            cache.insert(fileName, *stamp, *entry);
+    const DecodeTurn turn(fileName);
+    if (stamp) {
+        if (std::optional<CachedPicture> entry = cache.find(fileName, *stamp))
+            return *entry;
+        if (std::optional<CachedPicture> entry = takePreloaded(fileName, *stamp))
+            return *entry;
     }
-    return *entry;
+    CachedPicture entry = decodeFile(fileName, stamp);
+    if (stamp) {
+        cache.insert(fileName, *stamp, entry);
+        if (preload && !cache.find(fileName, *stamp)) {
+            Preloaded& slot = preloaded();
+            const std::lock_guard lock(slot.mutex);
+            slot.fileName = fileName;
+            slot.stamp = *stamp;
+            slot.entry = entry;
+        }
+    }
+    return entry;
 }
 
 } // namespace
@@ -160,7 +230,7 @@ CachedPicture cachedOrDecoded(const QString& fileName)
 void preloadPicture(const QString& fileName)
 {
     if (!fileName.isEmpty())
-        cachedOrDecoded(fileName);
+        cachedOrDecoded(fileName, true);
 }
 
 void setPictureCacheBudget(qsizetype bytes)
@@ -172,7 +242,7 @@ Picture loadPicture(const QString& fileName)
 {
     if (fileName.isEmpty())
         return {};
-    const CachedPicture entry = cachedOrDecoded(fileName);
+    const CachedPicture entry = cachedOrDecoded(fileName, false);
     // A metafile damaged part way loads what comes before the damage; the
     // line says so all the same.
     if (!entry.error.isEmpty())

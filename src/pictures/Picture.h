@@ -70,7 +70,9 @@ Picture loadPicture(const QString& fileName);
 // Decodes the picture file named fileName into the cache without giving it
 // to anyone, so that a later loadPicture() of the unchanged file costs no
 // decode: for a picture that will be needed soon. Writes nothing; the
-// failure of a file that does not load is told when it is loaded.
+// failure of a file that does not load is told when it is loaded. Any
+// thread: a loadPicture() of the same file while it is decoded here waits
+// for this decode rather than making its own.
 void preloadPicture(const QString& fileName);
 
 // The memory that the cache of decoded pictures may hold, in bytes.

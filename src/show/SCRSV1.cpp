@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QThreadPool>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -161,13 +162,16 @@ void SCRSV1::laneTick(const LaneParams& lane, int timer)
         m_tickHook(timer);
 }
 
-// The picture that the next pass will load is decoded as soon as this tick
-// has returned, so that the pass does not wait for it; the picture cache
-// keeps it, within a budget of one screen's worth of pixels.
+// The picture that the next pass will load is decoded on a thread of the
+// pool while the lanes go on, so that no tick waits for it; the picture
+// cache keeps it, within a budget of one screen's worth of pixels, and the
+// pass takes it from there (or waits for the rest of a decode still under
+// way).
 void SCRSV1::preloadUpcoming()
 {
-    QTimer::singleShot(
-        0, this, [this] { pictures::preloadPicture(QString::fromStdString(upcomingPicture(m_stage))); });
+    const QString upcoming = QString::fromStdString(upcomingPicture(m_stage));
+    if (!upcoming.isEmpty())
+        QThreadPool::globalInstance()->start([upcoming] { pictures::preloadPicture(upcoming); });
 }
 
 void SCRSV1::Show()

@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 using namespace picture_test;
 
@@ -174,6 +176,53 @@ TEST(PictureLoader, PreloadedPictureWaitsInTheCacheSilently)
     testing::internal::CaptureStderr();
     EXPECT_TRUE(pictures::loadPicture(bad).isEmpty());
     EXPECT_EQ(complaintLines(testing::internal::GetCapturedStderr()), 1);
+}
+
+// A picture larger than the cache's whole budget, preloaded on another
+// thread, is handed to the next load of the unchanged file as it was
+// decoded (the same pixels, no second decode); after that it is gone, and
+// a load decodes the file again.
+TEST(PictureLoader, PreloadedPictureOverTheBudgetIsHandedOnOnce)
+{
+    application();
+    QTemporaryDir dir;
+    const QString path = write(dir, QStringLiteral("large.bmp"), solidBmp(R, 64));
+    setModified(path, 1000000000);
+    pictures::setPictureCacheBudget(16); // smaller than any picture
+    std::thread preload([&] { pictures::preloadPicture(path); });
+    preload.join();
+    const pictures::Picture handed = pictures::loadPicture(path);
+    ASSERT_FALSE(handed.isEmpty());
+    EXPECT_EQ(handed.image().pixel(0, 0), R);
+    // Nothing was kept beyond that one hand-over: the next load is a decode
+    // of its own, with pixels of its own.
+    const pictures::Picture again = pictures::loadPicture(path);
+    ASSERT_FALSE(again.isEmpty());
+    EXPECT_NE(again.image().constBits(), handed.image().constBits());
+
+    // A file changed since its preload is decoded afresh, not handed on.
+    pictures::preloadPicture(path);
+    write(dir, QStringLiteral("large.bmp"), solidBmp(G, 64));
+    setModified(path, 1000000001);
+    EXPECT_EQ(pictures::loadPicture(path).image().pixel(0, 0), G);
+    pictures::setPictureCacheBudget(pictures::PictureCache::kDefaultBudget);
+}
+
+// A load of a file that another thread is decoding gets the same picture.
+TEST(PictureLoader, LoadWhilePreloadingOnAnotherThread)
+{
+    application();
+    QTemporaryDir dir;
+    std::vector<QString> paths;
+    for (int i = 0; i < 8; ++i)
+        paths.push_back(write(dir, QStringLiteral("p%1.bmp").arg(i), solidBmp(i % 2 ? R : G, 256)));
+    std::thread preload([&] {
+        for (const QString& path : paths)
+            pictures::preloadPicture(path);
+    });
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(pictures::loadPicture(paths[std::size_t(i)]).image().pixel(255, 0), i % 2 ? R : G) << i;
+    preload.join();
 }
 
 TEST(PictureCache, ANewBudgetDropsWhatNoLongerFits)
