@@ -7,10 +7,10 @@
 #include "audio/AudioModule.h"
 #include "audio/SdlAudioOutput.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <limits.h>
 #include <mutex>
 #include <string>
 #include <thread>
