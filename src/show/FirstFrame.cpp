@@ -22,8 +22,6 @@ LoadValues applySettings(Stage& stage, const settings::ShowValues& values)
     }
     if (values.hasOpSpeed)
         stage.Label1 = values.opSpeed;
-    if (values.hasOpBackColor2)
-        load.gradientFlag = values.opBackColor2;
     if (values.hasOpRandom)
         load.orderFlag = values.opRandom == 1 ? "1" : "0";
     return load;

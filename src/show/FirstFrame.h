@@ -16,12 +16,17 @@ namespace show {
 struct LoadValues {
     std::uint32_t backColor = 0; // opBackColor as a number; 0 when absent or no number
     std::string orderFlag; // Label4's text: "1", "0", or empty when the file had no opRandom line
-    std::string gradientFlag; // opBackColor2's character: "1" draws the gradient
 };
 
 // Fills the lists and applies the two keys that act at once (background
 // colour, speed text); returns what the rest of the load works with.
 LoadValues applySettings(Stage& stage, const settings::ShowValues& values);
+
+// Whether the load draws the gradient: opBackColor2's character is "1".
+inline bool drawsGradient(const settings::ShowValues& values)
+{
+    return values.opBackColor2 == "1";
+}
 
 // Chooses, loads and places both slide pictures and their icons, and writes
 // the picture order and the picture cursor.

@@ -211,7 +211,8 @@ void SCRSV1::Form_Load()
     parkFocusBox(m_stage, *m_env);
 
     // The gradient, into the retained image.
-    m_painter.drawGradient(load, m_env->SW(), m_env->SH());
+    if (drawsGradient(values))
+        m_painter.drawGradient(load.backColor, m_env->SW(), m_env->SH());
 
     // Where the window system can hold the pictures, it is given them and
     // draws every frame from them. Qt then keeps no image of the window:

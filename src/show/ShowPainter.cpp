@@ -43,12 +43,10 @@ void ShowPainter::resetSurface(QSize size, std::uint32_t colour)
     m_surface.fill(units::colourFromSystem(colour));
 }
 
-void ShowPainter::drawGradient(const LoadValues& values, double SW, double SH)
+void ShowPainter::drawGradient(std::uint32_t backColor, double SW, double SH)
 {
-    if (values.gradientFlag != "1")
-        return;
     QPainter painter(&m_surface);
-    for (const Band& band : gradientBands(static_cast<std::int32_t>(values.backColor), SH)) {
+    for (const Band& band : gradientBands(static_cast<std::int32_t>(backColor), SH)) {
         const QColor c(
             std::clamp(band.red, 0, 255), std::clamp(band.green, 0, 255), std::clamp(band.blue, 0, 255));
         painter.fillRect(units::twipsToPixels(0, band.top, SW, 100), c);

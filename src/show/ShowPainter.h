@@ -41,7 +41,7 @@ public:
     void resetSurface(QSize size, std::uint32_t colour);
     // Draws the gradient into the retained image when the load asks for it;
     // SW and SH are the covered area in twips.
-    void drawGradient(const LoadValues& values, double SW, double SH);
+    void drawGradient(std::uint32_t backColor, double SW, double SH);
     const QImage& surface() const { return m_surface; }
 
     // The picture a box shows; a file is loaded on its first use and held

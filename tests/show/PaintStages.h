@@ -162,10 +162,7 @@ inline std::vector<Tick> ticks()
 inline void prepareSurface(show::ShowPainter& painter)
 {
     painter.resetSurface(QSize(kWidth, kHeight), 0xFFFFFF);
-    show::LoadValues values;
-    values.gradientFlag = "1";
-    values.backColor = 0xFFFFFF;
-    painter.drawGradient(values, kWidth * 15.0, kHeight * 15.0);
+    painter.drawGradient(0xFFFFFF, kWidth * 15.0, kHeight * 15.0);
 }
 
 // The first pixel where two frames differ, for a failure message.
