@@ -8,7 +8,6 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <cstdlib>
-#include <mutex>
 
 namespace pictures {
 
@@ -19,6 +18,13 @@ constexpr qsizetype kEntrySize = 16;
 constexpr int kWantedSide = 32;
 constexpr std::int64_t kSmallestImage = 40; // a BITMAPINFOHEADER
 constexpr int kDisplayBits = 8; // the 256-colour display the choice is made for
+
+// Qt's own bound on what one image reader allocates (128 MiB unless told)
+// is ours, so that a PNG image loads as far as the pixel limit lets a bitmap
+// load. It is set as the program starts, before any thread reads a picture.
+const struct QtReaderLimit {
+    QtReaderLimit() { QImageReader::setAllocationLimit(static_cast<int>(kMaxDecodedBytes >> 20)); }
+} kQtReaderLimit;
 
 DecodeResult failure(const char* why)
 {
@@ -87,11 +93,6 @@ DecodeResult decodePng(const Candidate& c)
     // that the data ends sooner: the structure is checked first.
     if (const PngFault fault = checkPng(c.data); fault != PngFault::None)
         return failure(describePngFault(fault));
-    // Qt's own bound on what one reader allocates is set to ours once, so
-    // that a PNG image loads as far as the pixel limit lets a bitmap load.
-    static std::once_flag limitSet;
-    std::call_once(
-        limitSet, [] { QImageReader::setAllocationLimit(static_cast<int>(kMaxDecodedBytes >> 20)); });
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(c.data.data()), c.data.size());
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer, "png");
