@@ -21,7 +21,9 @@ settings="$XDG_CONFIG_HOME/tsukimi3/TSUKIMI3.001"
 OK_X=$(((7320 + 1815 / 2) / 15)) OK_Y=$(((120 + 495 / 2) / 15))
 CANCEL_X=$OK_X CANCEL_Y=$(((720 + 495 / 2) / 15))
 
-# open_dialog: starts "/c", waits for its window; sets pid, win, win_x, win_y.
+# open_dialog: starts "/c", waits for its window and for the keyboard to
+# be there (the window system sends input in order: what follows reaches the
+# dialog after its window); sets pid, win, win_x, win_y.
 open_dialog() {
     "$program" /c &
     pid=$!
@@ -29,7 +31,7 @@ open_dialog() {
     eval "$(xdotool getwindowgeometry --shell "$win")"
     win_x=$X win_y=$Y
     [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 439 ] || fail "dialog is ${WIDTH}x${HEIGHT}, not 640x439"
-    sleep 0.5
+    wait_until 5 has_focus "$win" || fail "the settings dialog does not have the keyboard"
 }
 
 click_at() { xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1; }

@@ -52,30 +52,38 @@ window() {
     echo "$x $y"
 }
 # click_in X0 Y0 X Y: a click at pixel X,Y of contents whose corner is X0,Y0.
+# Input reaches the program in order: what follows is handled after it.
 click_in() {
     pointer_move $(($1 + $3)) $(($2 + $4))
     pointer_click
-    sleep 0.3
+}
+# focused TITLE: the keyboard goes to the window of that title: the
+# compositor has focused it and, through Xwayland, the X server has given
+# it the input focus as well (the compositor tells the X server so on
+# another connection than the one the keys come by).
+focused() {
+    [ "$(sway_windows "$1" | awk '$2 == 1' | head -1)" ] || return 1
+    [ "$platform" = xcb ] || return 0
+    local w
+    w=$(as_user xdotool getwindowfocus 2>/dev/null) &&
+        [ "$(as_user xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]
 }
 
 read -r dx dy <<<"$(window "Screen Saver の設定")"
-sleep 0.3
 shot $OUT1 "$artifacts/wayland_${platform}_dialog.png"
 # Command10 "追加 ..." in Frame1 (240,1440), at 7080,360, 1815 x 345.
 click_in $dx $dy $(((240 + 7080 + 1815 / 2) / 15)) $(((1440 + 360 + 345 / 2) / 15))
 read -r sx sy <<<"$(window "画像登録")"
-sleep 0.3
 shot $OUT1 "$artifacts/wayland_${platform}_search.png"
 # dirList in Picture1 (120,120) at 3480,1540: its first row is the drive's
 # root; Down highlights the one subfolder, pics; Return opens it.
 click_in $sx $sy $(((120 + 3480 + 300) / 15)) $(((120 + 1540 + 120) / 15))
+wait_until 5 focused "画像登録" || fail "$platform: the search window does not have the keyboard"
 key Down Return
-sleep 0.3
 # filList in Picture1 at 120,360: a click on its first row (a.bmp), then
 # Shift+Down adds B.BMP.
 click_in $sx $sy $(((120 + 120 + 600) / 15)) $(((120 + 360 + 120) / 15))
 key shift+Down
-sleep 0.2
 # cmdSearch "登録" at 6480,480, 1575 x 495.
 click_in $sx $sy $(((6480 + 1575 / 2) / 15)) $(((480 + 495 / 2) / 15))
 for _ in $(seq 1 50); do
@@ -88,11 +96,11 @@ done
 # red the current colour, shown in the chooser's sample; Return takes it.
 click_in $dx $dy $(((240 + 1560 + 1215 / 2) / 15)) $(((240 + 240 + 345 / 2) / 15))
 read -r cx cy <<<"$(window "色の設定")"
-sleep 0.3
 click_in $cx $cy 52 114
-shot $OUT1 "$artifacts/wayland_${platform}_colour.png"
-[ "$(output_pixel $OUT1 $((cx + 275)) $((cy + 298)))" = "255 0 0" ] ||
+wait_pixel $OUT1 $((cx + 275)) $((cy + 298)) "255 0 0" ||
     fail "$platform: the colour chooser did not take red from its basic colours"
+shot $OUT1 "$artifacts/wayland_${platform}_colour.png"
+wait_until 5 focused "色の設定" || fail "$platform: the colour chooser does not have the keyboard"
 key Return
 for _ in $(seq 1 50); do
     [ -z "$(sway_windows "色の設定")" ] && break

@@ -1,4 +1,7 @@
-# Shared by the end-to-end scripts: a private X server and a private home.
+# Shared by the end-to-end scripts: a private X server and a private home,
+# and waits for what the program shows. Nothing here sleeps to decide: every
+# wait polls for a state and gives up after a bound. XPROBE is the xprobe
+# program, for the helpers that read the X server.
 
 # start_xvfb WIDTHxHEIGHT: starts Xvfb on a free display, exports DISPLAY.
 start_xvfb() {
@@ -48,10 +51,11 @@ wait_window() {
 }
 
 # wait_named TITLE [PID]: waits for a visible window whose title matches
-# the pattern TITLE (of process PID when given); prints its id.
+# the pattern TITLE (of process PID when given); prints its id. (Without
+# --all, xdotool takes a window that meets either condition.)
 wait_named() {
     for _ in $(seq 1 200); do
-        w=$(xdotool search --onlyvisible ${2:+--pid "$2"} --name "$1" 2>/dev/null | head -1)
+        w=$(xdotool search --all --onlyvisible ${2:+--pid "$2"} --name "$1" 2>/dev/null | head -1)
         [ -n "$w" ] && { echo "$w"; return 0; }
         sleep 0.05
     done
@@ -69,6 +73,53 @@ wait_exit() {
         sleep 0.05
     done
     return 124
+}
+
+# wait_until SECONDS COMMAND...: runs COMMAND again and again, 50 ms apart,
+# until it succeeds; false when it has not within SECONDS (whole seconds).
+wait_until() {
+    local end=$(($(date +%s%N) / 1000000 + $1 * 1000))
+    shift
+    until "$@"; do
+        [ $(($(date +%s%N) / 1000000)) -lt $end ] || return 1
+        sleep 0.05
+    done
+}
+
+# has_focus WINDOW: the keyboard goes to WINDOW.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# root_pixel_is X Y "R G B": the root window's pixel at X,Y has that colour.
+root_pixel_is() { [ "$("$XPROBE" pixel "$1" "$2")" = "$3" ]; }
+cursor_hidden() { "$XPROBE" cursor >/dev/null; }
+cursor_shown() { ! "$XPROBE" cursor >/dev/null; }
+
+# synced WINDOW [X Y]: the program that owns WINDOW has read every event sent
+# to it before (with X Y: once the pointer is there); false when the window
+# is gone. Input that must not end the show is followed by this, so that Qt
+# cannot merge it with the input after it.
+synced() { "$XPROBE" sync "$@"; }
+
+# The show names the input that ended it on standard error with this in
+# QT_LOGGING_RULES.
+SHOW_END_RULES="tsukimi3.show.end.info=true"
+
+# show_ended_by PID LOG CAUSE: waits for the show PID to end; true when it
+# ended with status 0 and its standard error LOG names as the input that
+# ended it CAUSE, an extended regular expression ("the key Shift", "a click
+# on the surface", "a move to 6300,6300 twips"). After input that must not
+# end the show comes input that must: the show handles both in order, and
+# this tells which of them ended it.
+show_ended_by() {
+    local rc ended
+    wait_exit "$1" 5
+    rc=$?
+    [ $rc -eq 0 ] || { echo "the show's status: $rc" >&2; return 1; }
+    ended=$(sed -n 's/^tsukimi3\.show\.end: ended by //p' "$2")
+    if [ "$(echo "$ended" | wc -l)" != 1 ] || ! echo "$ended" | grep -qEx "$3"; then
+        echo "the show ended by: ${ended:-no input that it names}" >&2
+        return 1
+    fi
 }
 
 fail() {

@@ -12,12 +12,16 @@
 # running show, is answered from the keyboard, and the show goes on. A
 # second start while it runs ends at once. Started with the focus on the
 # second output, the show is still on the first and a key ends it.
+#
+# Input that must not end the show is followed by input that must, and the
+# show names the input that ended it: that tells the two apart.
 set -u
 program=$(realpath "$1")
 WLINPUT=$(realpath "$2")
 music=$3
 artifacts=$4
 platform=$5
+XPROBE=$6
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 . "$here/wayland_lib.sh"
@@ -27,31 +31,48 @@ trap 'for p in ${show:-} ${other:-}; do kill $p 2>/dev/null; done; stop_sway' EX
 start_sway
 program=$(user_readable "$program")
 music=$(user_readable "$music")
+XPROBE=$(user_readable "$XPROBE")
 [ "$platform" = xcb ] && use_xwayland
 GREEN="0 255 0"
-log="$W_DIR/program.log"
+export QT_LOGGING_RULES=$SHOW_END_RULES
+shows=0
 
-# start_show [ENV=VALUE...]: "/s" with the pointer at 200,200 of the first
-# output; returns once both outputs are covered in green.
+# start_show [X Y]: "/s" with the pointer at layout X,Y (200,200 of the
+# first output unless given), its standard error in a log of its own;
+# returns once both outputs are covered in green and the show has read the
+# compositor's report of the pointer there. That report comes once the
+# show's windows are up, and hides the pointer; later moves are measured
+# from it.
 start_show() {
-    pointer_move 200 200
-    spawn_as_user show "$log" env QT_QPA_PLATFORM="$platform" SDL_AUDIODRIVER=dummy "$@" "$program" /s
-    wait_pixel $OUT1 1270 710 "$GREEN" && wait_pixel $OUT2 1014 758 "$GREEN" ||
-        { cat "$log" >&2; fail "$platform: the show does not cover both outputs"; }
+    local x=${1:-200} y=${2:-200}
+    pointer_move $x $y
+    shows=$((shows + 1))
+    log="$W_DIR/show$shows.log"
+    spawn_as_user show "$log" env QT_QPA_PLATFORM="$platform" SDL_AUDIODRIVER=dummy "$program" /s
+    wait_pixel $OUT1 1270 710 "$GREEN" && wait_pixel $OUT2 1014 758 "$GREEN" || {
+        cat "$log" >&2
+        fail "$platform: started with the pointer at $x,$y, the show does not cover both outputs"
+    }
+    pointer_hidden $x $y || fail "$platform: the pointer shows at $x,$y over the show"
+    taken $x $y || fail "$platform: the show does not answer"
 }
 
-# alive: the show's process runs (an ended one that is not yet reaped does
-# not count). Checks after input that must not end the show give it a
-# moment to handle that input first.
-alive() {
-    sleep 0.3
-    [ -r "/proc/$show/stat" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$show/stat"
+# taken X Y: the show has read the input sent so far, so that the next input
+# reaches it on its own (Qt drops a pointer move when the next is already
+# waiting); false when the show is gone. Through Xwayland the X server is
+# asked, once it has the pointer at layout X,Y. A native client reads the
+# input client's moves one round trip apart, and nothing drops them.
+taken() {
+    [ "$platform" = xcb ] || return 0
+    local w
+    w=$(as_user xdotool search --all --pid "$show" --name '^TSUKIMI3$' 2>/dev/null | head -1)
+    [ -n "$w" ] && as_user "$XPROBE" sync "$w" "$@"
 }
 
+# ended_by WHAT CAUSE: the show ends with status 0, by CAUSE (as
+# show_ended_by matches it).
 ended_by() {
-    wait_exit "$show" 5
-    rc=$?
-    [ $rc -eq 0 ] || { cat "$log" >&2; fail "$platform: $1 did not end the show (status $rc)"; }
+    show_ended_by "$show" "$log" "$2" || { cat "$log" >&2; fail "$platform: $1 did not end the show"; }
     show=
 }
 
@@ -87,18 +108,24 @@ for p in $OUT1,0,0 $OUT1,1279,0 $OUT1,0,719 $OUT1,1279,719 $dialog_spots $OUT2,0
 done
 pointer_hidden 200 200 || fail "$platform: the pointer shows over the first output"
 pointer_move 200 400
-alive || fail "$platform: a move along the first column ended the show"
+taken 200 400 || fail "$platform: a move along the first column ended the show"
 pointer_move 400 200
-alive || fail "$platform: a move along the first row ended the show"
+taken 400 200 || fail "$platform: a move along the first row ended the show"
 # The key from a keyboard that the compositor announces anew, as when one is
 # plugged in or wakes: wtype brings a device of its own for each call, and
 # sway hands the keyboard again to the window it manages as focused.
 as_user wtype -k Shift_L || fail "wtype -k Shift_L"
-ended_by "Shift from a keyboard announced anew"
-kill -0 "$other" || fail "$platform: the other window's program ended with the show"
-kill "$other"
-wait "$other" 2>/dev/null
+ended_by "Shift from a keyboard announced anew" "the key Shift"
+# The other window's program still runs: once the show's windows are gone,
+# its キャンセル (at 7320,720 of the window, 1815 x 495 twips) ends it.
+uncovered() { [ "$(output_pixel $OUT1 $((dx + dw / 2)) $((dy + dh / 2)))" != "$GREEN" ]; }
+wait_until 5 uncovered || fail "$platform: the show's windows stayed over the other window"
+pointer_move $((dx + (7320 + 1815 / 2) / 15)) $((dy + (720 + 495 / 2) / 15))
+pointer_click
+wait_exit "$other" 5
+rc=$?
 other=
+[ $rc -eq 0 ] || fail "$platform: the other window's program ended with the show (キャンセル: status $rc)"
 
 # 2. A second start while the show runs ends at once with no window and
 # leaves the show as it was; then the appearance report, and a real move on
@@ -112,27 +139,28 @@ for arg in /s /c; do
     [ $rc -eq 0 ] || fail "$platform: a second start with $arg: status $rc, not an end at once"
 done
 [ "$(sway_windows | wc -l)" = "$windows_before" ] || fail "$platform: a second start opened a window"
-alive || fail "$platform: a second start ended the show"
 [ "$(output_pixel $OUT1 640 360)" = "$GREEN" ] || fail "$platform: a second start uncovered the first output"
 pointer_move 260 200
+taken 260 200 || fail "$platform: a move keeping Y ended the show"
 pointer_move 200 260
-alive || fail "$platform: a move keeping X or Y ended the show"
+taken 200 260 || fail "$platform: a move keeping X ended the show"
 pointer_move 260 260
-ended_by "a real move"
+ended_by "a real move (or a second start before it)" "a move to 3900,3900 twips"
 
 # 3. Along the first row onto the second output, the pointer hidden there
 # too; then a key there, and in another run a real move there.
 for end in key move; do
     start_show
     pointer_move $((OUT1_W + 400)) 200
-    alive || fail "$platform: a move along the first row onto the second output ended the show"
+    taken $((OUT1_W + 400)) 200 ||
+        fail "$platform: a move along the first row onto the second output ended the show"
     pointer_hidden $((OUT1_W + 400)) 200 || fail "$platform: the pointer shows over the second output"
     if [ $end = key ]; then
         key a
-        ended_by "a key after the pointer crossed onto the second output"
+        ended_by "a key after the pointer crossed onto the second output" "the key A|a key on a cover"
     else
         pointer_move $((OUT1_W + 400)) 500
-        ended_by "a real move on the second output"
+        ended_by "a real move on the second output" "a move to [0-9]+,7500 twips"
     fi
 done
 
@@ -158,9 +186,9 @@ for _ in $(seq 1 100); do
 done
 [ -n "$found" ] || fail "$platform: the picture never came into view"
 pointer_move $found
-alive || fail "$platform: a move onto the picture ended the show"
+taken $found || fail "$platform: a move onto the picture ended the show"
 pointer_click
-ended_by "a click on the picture"
+ended_by "a click on the picture (or the move onto it)" "a click on picdisplay2?"
 
 # 5. A message box over the running show: the chime plays, the next piece
 # cannot be opened; its box comes up above the show and Return answers it.
@@ -193,7 +221,6 @@ done
 [ -n "$box" ] || fail "$platform: no message box over the show"
 read -r bx by bw bh <<<"$box"
 [ "$bx" -lt "$OUT1_W" ] || fail "$platform: the message box is not on the first output"
-alive || fail "$platform: the show ended with the message box"
 # The box's middle shows the box, not the show's green.
 for _ in $(seq 1 100); do
     [ "$(output_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)))" != "$GREEN" ] && break
@@ -208,17 +235,14 @@ for _ in $(seq 1 100); do
     sleep 0.05
 done
 box_geometry >/dev/null && fail "$platform: Return did not answer the message box"
-alive || fail "$platform: the show ended with the message box"
 wait_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)) "$GREEN" || fail "$platform: the show is not back where the box was"
+taken || fail "$platform: the show ended with the message box"
 key a
-ended_by "a key after the message box"
+ended_by "a key after the message box (or the box, or Return)" "the key A"
 # 6. Started while the second output has the focus (the pointer there): the
 # show is still on the first output, the cover on the second, and a key
 # ends it.
-pointer_move $((OUT1_W + 500)) 300
-spawn_as_user show "$log" env QT_QPA_PLATFORM="$platform" SDL_AUDIODRIVER=dummy "$program" /s
-wait_pixel $OUT1 1270 710 "$GREEN" && wait_pixel $OUT2 1014 758 "$GREEN" ||
-    fail "$platform: started from the second output, the show does not cover both outputs"
+start_show $((OUT1_W + 500)) 300
 shot $OUT1 "$artifacts/wayland_${platform}_from_second_1.png"
 # The stage, not a cover, is on the first output: its icons are there.
 [ "$(as_user grim -o $OUT1 -t ppm - | convert ppm:- -format %k info:)" -gt 1 ] ||
@@ -227,5 +251,5 @@ shot $OUT1 "$artifacts/wayland_${platform}_from_second_1.png"
 [ "$(as_user grim -o $OUT2 -t ppm - | convert ppm:- -format %k info:)" = 1 ] ||
     fail "$platform: started from the second output, the second output shows more than a cover"
 key Shift_L
-ended_by "a key, started from the second output"
+ended_by "a key, started from the second output" "the key Shift|a key on a cover"
 echo "show on Wayland ($platform): ok"

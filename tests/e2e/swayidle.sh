@@ -22,7 +22,9 @@ N=3
 pointer_move 200 200
 spawn_as_user idle "$W_DIR/swayidle.log" swayidle -w timeout $N \
     "env QT_QPA_PLATFORM=wayland SDL_AUDIODRIVER=dummy '$program' /s"
-# Input now and then keeps it from starting: a key at 1 s and at 2 s.
+# Input now and then keeps it from starting: a key at 1 s and at 2 s. These
+# two pauses set when the input comes; what the test decides by is the time
+# measured below, from the last key to the show.
 for t in 1 2; do
     sleep 1
     key a

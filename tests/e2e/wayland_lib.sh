@@ -160,7 +160,7 @@ pointer_move() { input_do move "$1" "$2"; }
 pointer_click() { input_do click; }
 
 stop_sway() {
-    exec 7>&- 8<&- 2>/dev/null
+    { exec 7>&- 8<&-; } 2>/dev/null
     [ -n "${INPUT_PID:-}" ] && { kill "$INPUT_PID" 2>/dev/null; wait "$INPUT_PID" 2>/dev/null; }
     [ -n "${SWAY_PID:-}" ] && { kill "$SWAY_PID" 2>/dev/null; wait "$SWAY_PID" 2>/dev/null; }
     INPUT_PID= SWAY_PID=

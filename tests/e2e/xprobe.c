@@ -8,6 +8,20 @@
  *                              colour (within 2 per component); exit 1 on
  *                              timeout. The program keeps running; its pid
  *                              is printed on a second line.
+ *   xprobe sync WINDOW [X Y]   waits (when X Y are given) until the server has
+ *                              the pointer at X,Y, then sends the client that
+ *                              owns WINDOW a _NET_WM_PING and waits for its
+ *                              answer; exit 0 once answered, 1 when the window
+ *                              is gone or no answer comes within 5 s.
+ *
+ * A client answers the ping once it has read every event that the server
+ * sent it before. Qt drops a pointer move when the next one is already
+ * waiting to be read; a move followed by "sync" reaches the program's
+ * windows on its own. The answer does not say that the windows have handled
+ * that input yet: Qt hands it to them after it has read what is waiting.
+ * The wait for the pointer serves a server that takes its input from
+ * elsewhere (Xwayland): the move has been sent to the clients once the
+ * server has the pointer there.
  */
 #define _DEFAULT_SOURCE
 #include <X11/Xlib.h>
@@ -17,6 +31,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/select.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -54,6 +69,78 @@ static double now(void)
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
+}
+
+static int g_windowGone;
+
+static int noteError(Display* d, XErrorEvent* e)
+{
+    (void)d;
+    if (e->error_code == BadWindow)
+        g_windowGone = 1;
+    return 0;
+}
+
+/* Waits up to the deadline for an event; 0 when none came. */
+static int nextEvent(Display* d, XEvent* event, double deadline)
+{
+    while (!XPending(d)) {
+        double left = deadline - now();
+        if (left <= 0)
+            return 0;
+        fd_set fds;
+        FD_ZERO(&fds);
+        FD_SET(ConnectionNumber(d), &fds);
+        struct timeval tv = { 0, left < 0.05 ? (long)(left * 1e6) : 50000 };
+        select(ConnectionNumber(d) + 1, &fds, NULL, NULL, &tv);
+    }
+    XNextEvent(d, event);
+    return 1;
+}
+
+static int pointerAt(Display* d, int x, int y)
+{
+    Window root, child;
+    int rx, ry, wx, wy;
+    unsigned int mask;
+    return XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &wx, &wy, &mask) && rx == x
+        && ry == y;
+}
+
+static int syncStatus(Display* d, Window w, int pointer, int x, int y)
+{
+    const double deadline = now() + 5;
+    while (pointer && !pointerAt(d, x, y)) {
+        if (now() > deadline)
+            return 1;
+        usleep(5000);
+    }
+    XSetErrorHandler(noteError);
+    /* The answer goes to the root window, to those who listen there for
+     * changes of it (Qt) or of its children (the usual answer). */
+    XSelectInput(d, DefaultRootWindow(d), StructureNotifyMask | SubstructureNotifyMask);
+    const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+    XEvent e;
+    memset(&e, 0, sizeof e);
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = protocols;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = (long)ping;
+    e.xclient.data.l[1] = (long)getpid();
+    e.xclient.data.l[2] = (long)w;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XSync(d, False);
+    while (!g_windowGone && nextEvent(d, &e, deadline)) {
+        if (e.type == DestroyNotify && e.xdestroywindow.window == w)
+            return 1;
+        if (e.type == ClientMessage && e.xclient.message_type == protocols
+            && (Atom)e.xclient.data.l[0] == ping && e.xclient.data.l[1] == (long)getpid()
+            && (Window)e.xclient.data.l[2] == w)
+            return 0;
+    }
+    return 1;
 }
 
 int main(int argc, char** argv)
@@ -113,6 +200,12 @@ int main(int argc, char** argv)
             usleep(1000);
         }
     }
-    fprintf(stderr, "usage: xprobe cursor | pixel X Y | frame TIMEOUT_MS X Y R G B ... -- PROGRAM ARGS\n");
+    if ((argc == 3 || argc == 5) && strcmp(argv[1], "sync") == 0) {
+        Window w = (Window)strtoul(argv[2], NULL, 0);
+        return argc == 5 ? syncStatus(d, w, 1, atoi(argv[3]), atoi(argv[4])) : syncStatus(d, w, 0, 0, 0);
+    }
+    fprintf(stderr,
+        "usage: xprobe cursor | pixel X Y | frame TIMEOUT_MS X Y R G B ... -- PROGRAM ARGS | sync WINDOW [X "
+        "Y]\n");
     return 2;
 }

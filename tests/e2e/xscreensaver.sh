@@ -7,7 +7,7 @@
 # by process id: the host it runs, and the processes below it.
 set -u
 program=$1
-xprobe=$2
+XPROBE=$2
 artifacts=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -103,30 +103,35 @@ done
 [ -n "$pid" ] || { cat "$work/xscreensaver.log"; fail "the host did not start the show"; }
 host=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
 [ -n "$host" ] || fail "no XSCREENSAVER_WINDOW in the show's environment"
-sleep 0.6
 
 # Our window is a child of the host's window, not a window of its own.
-ours=$(xdotool search --pid "$pid" 2>/dev/null | tr '\n' ' ')
-children=$(xwininfo -children -id "$host" | awk '/^ +0x/ {print $1}')
-found=0
-for w in $ours; do
-    for c in $children; do [ $((w)) -eq $((c)) ] && found=1; done
-done
-[ $found -eq 1 ] || fail "the show's window ($ours) is not inside the host's window $host ($children)"
+inside_host() {
+    ours=$(xdotool search --pid "$pid" 2>/dev/null | tr '\n' ' ')
+    children=$(xwininfo -children -id "$host" | awk '/^ +0x/ {print $1}')
+    for w in $ours; do
+        for c in $children; do [ $((w)) -eq $((c)) ] && return 0; done
+    done
+    return 1
+}
+wait_until 5 inside_host || fail "the show's window ($ours) is not inside the host's window $host ($children)"
 
 # The gradient from white: the top band, and band 45 at pixel row 300, in
 # the middle, where no picture has arrived yet.
-[ "$("$xprobe" pixel 512 2)" = "255 255 255" ] || fail "no gradient at the top: $("$xprobe" pixel 512 2)"
-[ "$("$xprobe" pixel 512 300)" = "165 165 165" ] || fail "no gradient at row 300: $("$xprobe" pixel 512 300)"
-sleep 1.5
-import -window root "$artifacts/xscreensaver.png"
-# Both pictures have entered the display by now.
+wait_until 5 root_pixel_is 512 2 "255 255 255" || fail "no gradient at the top: $("$XPROBE" pixel 512 2)"
+wait_until 5 root_pixel_is 512 300 "165 165 165" || fail "no gradient at row 300: $("$XPROBE" pixel 512 300)"
+# Both pictures enter the display, one in each lane.
 share() { convert "$artifacts/xscreensaver.png" -alpha off -fill white -opaque "$1" -fill black +opaque white \
     -format '%[fx:mean]' info:; }
-red=$(share 'rgb(255,0,0)')
-green=$(share 'rgb(0,255,0)')
-awk "BEGIN {exit !($red > 0.005)}" || fail "the first lane's picture is not on the screen ($red)"
-awk "BEGIN {exit !($green > 0.005)}" || fail "the second lane's picture is not on the screen ($green)"
+both_pictures() {
+    import -window root "$artifacts/xscreensaver.png"
+    red=$(share 'rgb(255,0,0)')
+    green=$(share 'rgb(0,255,0)')
+    awk "BEGIN {exit !($red > 0.005 && $green > 0.005)}"
+}
+if ! wait_until 15 both_pictures; then
+    awk "BEGIN {exit !($red > 0.005)}" || fail "the first lane's picture is not on the screen ($red)"
+    fail "the second lane's picture is not on the screen ($green)"
+fi
 
 as_user xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate"
 for _ in $(seq 1 60); do
