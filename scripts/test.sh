@@ -21,8 +21,10 @@ if [ "${TSUKIMI3_QUICK:-0}" != 1 ]; then
     cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTSUKIMI3_WERROR=ON \
         -DTSUKIMI3_SANITIZE=ON -DTSUKIMI3_BENCH=OFF >/dev/null
     cmake --build "$root/build-asan" -j "$jobs"
-    # The end-to-end tests ran on the normal build; here the unit and widget tests.
-    ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE e2e -E "_e2e$"
+    # The end-to-end tests ran on the normal build; here the unit and widget
+    # tests. Every test that starts the program or another real process as a
+    # user would carries the label e2e.
+    ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE e2e
     if [ -x "$root/scripts/fuzz-short.sh" ]; then
         "$root/scripts/fuzz-short.sh" 60
     fi
