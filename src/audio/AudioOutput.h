@@ -12,13 +12,20 @@
 // - ready() sets the output up on its first call and is false when there is
 //   no audio output. hasSynthesizer(), valid after ready(), is whether MIDI
 //   can sound (a soundfont was found).
+// - The output's device can be lost while it runs (the sound server ends or
+//   restarts, the card goes). A play on a lost device is silent from then
+//   on and is reported as finished at its own length. The next ready() or
+//   start() opens the device again; while that fails, ready() is false and
+//   start() gives 0, and each later call tries again. Loaded pieces stay.
 // - load() takes the bytes of a file already checked as its kind (a MIDI
 //   file with its length by its own tempo map) and gives the piece's id, 0
 //   when the output cannot decode it. A piece stays until unload().
 // - start() silences what sounds and plays a piece once from its start. It
 //   gives the play's number, never 0 for a play that started, 0 on failure.
 // - halt() silences the output at once.
-// - awaitEnd() blocks until the given play is over (or no longer sounding).
+// - awaitEnd() blocks until the given play is over (or no longer sounding),
+//   and never much longer than the piece's own length, even on a device
+//   that stopped calling back.
 // - The finished handler runs on the GUI thread through its event loop,
 //   never inside a call of the output, with the number of a play that has
 //   reached its end. A report may still arrive after halt() or a later

@@ -3,7 +3,9 @@
 // An audio output with a clock of its own for the multimedia device's tests:
 // nothing sounds; a piece plays for its length while the test moves the
 // clock on, and its end is reported through the event loop as SDL's output
-// reports it. Fails on demand. Install it with audio::useAudioOutput().
+// reports it. Fails on demand, and loses its device on demand as SDL's
+// output does when the sound server goes. Install it with
+// audio::useAudioOutput().
 
 #include "audio/AudioOutput.h"
 
@@ -31,6 +33,7 @@ public:
     };
     std::vector<Start> started; // every play, with the clock when it started
     int halts = 0;
+    int reopens = 0; // how often a lost device was opened again
 
     std::int64_t now() const { return m_now; }
     int sounding() const { return m_sounding; } // the piece that plays, 0 for none
@@ -46,7 +49,19 @@ public:
             end();
     }
 
-    bool ready() override { return hasOutput; }
+    // The device goes away: what sounds goes on in silence to its end; the
+    // next ready() or start() opens the device again, which fails while
+    // hasOutput is false.
+    void loseDevice() { m_lost = true; }
+
+    bool ready() override
+    {
+        if (m_lost && hasOutput) {
+            m_lost = false;
+            ++reopens;
+        }
+        return hasOutput && !m_lost;
+    }
     bool hasSynthesizer() const override { return synthesizer; }
 
     Piece load(Kind kind, const QByteArray& bytes, double midiSeconds) override
@@ -69,7 +84,7 @@ public:
     std::uint64_t start(int piece) override
     {
         halt();
-        if (!starts || m_pieces.count(piece) == 0)
+        if ((m_lost && !ready()) || !starts || m_pieces.count(piece) == 0)
             return 0;
         started.push_back({ piece, m_now });
         m_sounding = piece;
@@ -124,6 +139,7 @@ private:
     std::map<int, std::int64_t> m_pieces; // id: length in ms
     int m_lastPiece = 0;
     int m_sounding = 0;
+    bool m_lost = false;
     std::int64_t m_now = 0;
     std::int64_t m_endsAt = 0;
     std::uint64_t m_play = 0;

@@ -473,6 +473,94 @@ TEST_F(MciDeviceTest, ChainedPiecesStartWhereTheLastOneEnded)
     }
 }
 
+// As the show chains its music while the sound server goes: the piece on
+// the lost device ends on time, and the next one opens the device again,
+// or, while the server is still gone, fails to open with the output's error
+// and leaves nothing behind.
+TEST_F(MciDeviceTest, ChainGoesOnAfterTheOutputLosesItsDevice)
+{
+    const QString wave = write("a.wav", waveOf(0.5));
+    const QString midi = write("a.mid", midiOf(1));
+    const struct {
+        const char* name;
+        QString type, file;
+        bool backInTime; // the output can open its device when the piece ends
+        std::vector<int> errors; // of each "open" and "play", in order
+    } rows[] = {
+        { "WAVE, server back in time", "WaveAudio", wave, true, { 0, 0, 0, 0 } },
+        { "MIDI, server back in time", "Sequencer", midi, true, { 0, 0, 0, 0 } },
+        { "WAVE, server still gone", "WaveAudio", wave, false, { 0, 0, mci::kNoAudioOutput } },
+        { "MIDI, server still gone", "Sequencer", midi, false, { 0, 0, mci::kNoAudioOutput } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake = FakeAudioOutput {};
+        MciDevice device;
+        std::vector<int> errors;
+        int dones = 0;
+        const auto next = [&] {
+            device.send("close");
+            errors.push_back(open(device, row.type, row.file));
+            if (device.error() != mci::kNoError)
+                return;
+            device.setNotify(true);
+            device.send("play");
+            errors.push_back(device.error());
+        };
+        QObject::connect(&device, &MciDevice::Done, [&] {
+            if (++dones == 1)
+                next();
+        });
+        next();
+        fake.advance(100);
+        fake.loseDevice();
+        fake.hasOutput = row.backInTime;
+        for (int ms = 100; ms < 1500; ms += 5) {
+            fake.advance(5);
+            deliver();
+        }
+        EXPECT_EQ(errors, row.errors);
+        ASSERT_GE(fake.started.size(), 1U);
+        EXPECT_EQ(fake.reopens, row.backInTime ? 1 : 0);
+        if (row.backInTime) {
+            ASSERT_EQ(fake.started.size(), 2U);
+            EXPECT_EQ(fake.started[1].atMs, 500); // the lost piece kept its length
+            EXPECT_EQ(dones, 2);
+            continue;
+        }
+        EXPECT_EQ(fake.started.size(), 1U);
+        EXPECT_EQ(dones, 1);
+        EXPECT_FALSE(device.isOpen());
+        EXPECT_EQ(fake.loaded(), 0);
+        // The server returns for a later piece: that one plays.
+        fake.hasOutput = true;
+        EXPECT_EQ(open(device, row.type, row.file), mci::kNoError);
+        device.send("play");
+        EXPECT_EQ(device.error(), mci::kNoError);
+        EXPECT_EQ(fake.started.size(), 2U);
+        device.send("close");
+    }
+}
+
+// The device goes between "open" and "play" and cannot open again: "play"
+// fails with the output's error, and no Done comes.
+TEST_F(MciDeviceTest, PlayOnALostDeviceThatCannotOpenFails)
+{
+    MciDevice device;
+    DoneWatch done(device);
+    ASSERT_EQ(open(device, "WaveAudio", write("a.wav", waveOf(0.2))), mci::kNoError);
+    fake.loseDevice();
+    fake.hasOutput = false;
+    device.setNotify(true);
+    device.send("play");
+    EXPECT_EQ(device.error(), mci::kNoAudioOutput);
+    EXPECT_FALSE(device.isPlaying());
+    fake.advance(1000);
+    deliver();
+    EXPECT_EQ(done.count, 0);
+    EXPECT_TRUE(fake.started.empty());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
