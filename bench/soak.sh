@@ -7,6 +7,9 @@
 # each under many names (hard links: every name is decoded and cached on its
 # own, as a distinct file would be); the music is the demo's pieces (a WAVE
 # and a MIDI file) in random order on SDL's dummy output.
+#   COLLECTION  a folder: its files, found below it, are the collection instead
+#   SPEED       the show's speed, 0..100 (50)
+#   MUSIC       0 for no music
 #   bench/soak.sh [build dir]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,6 +17,7 @@ build=${1:-$root/build}
 minutes=${MINUTES:-30}
 interval=${INTERVAL:-60}
 count=${PICTURES:-1500}
+speed=${SPEED:-50}
 program="$build/TSUKIMI3.SCR"
 music="$build/demo/music"
 [ -x "$program" ] && [ -d "$music" ] || { echo "build first: $program, $music" >&2; exit 2; }
@@ -23,18 +27,24 @@ trap 'stop_xvfb; rm -rf "${E2E_HOME:-/nonexistent}"' EXIT
 SCREEN_SIZE=1920x1080
 start_xvfb "$SCREEN_SIZE"
 private_home
-mkdir -p "$HOME/pictures"
-sizes=(320x240 640x480 800x600 1024x768 1000x700 512x384)
-for i in $(seq 0 29); do
-    convert -size "${sizes[$((i % 6))]}" plasma:fractal -seed "$i" -type TrueColor "BMP3:$HOME/pictures/base$i.bmp"
-done
 pictures=()
-for i in $(seq 0 $((count - 1))); do
-    ln "$HOME/pictures/base$((i % 30)).bmp" "$HOME/pictures/p$i.bmp"
-    pictures+=("$HOME/pictures/p$i.bmp")
-done
-write_settings "[Screen Option]" "opBackColor=8388608" "opBackColor2=1" "opSpeed=50" "opRandom=1" \
-    "opRmusic=2" "[Bmp Data]" "${pictures[@]}" "[Midi Wave Data]" "$music"/*
+if [ -n "${COLLECTION:-}" ]; then
+    mapfile -t pictures < <(find "$COLLECTION" -type f | sort)
+else
+    mkdir -p "$HOME/pictures"
+    sizes=(320x240 640x480 800x600 1024x768 1000x700 512x384)
+    for i in $(seq 0 29); do
+        convert -size "${sizes[$((i % 6))]}" plasma:fractal -seed "$i" -type TrueColor "BMP3:$HOME/pictures/base$i.bmp"
+    done
+    for i in $(seq 0 $((count - 1))); do
+        ln "$HOME/pictures/base$((i % 30)).bmp" "$HOME/pictures/p$i.bmp"
+        pictures+=("$HOME/pictures/p$i.bmp")
+    done
+fi
+songs=("$music"/*)
+[ "${MUSIC:-1}" != 0 ] || songs=()
+write_settings "[Screen Option]" "opBackColor=8388608" "opBackColor2=1" "opSpeed=$speed" "opRandom=1" \
+    "opRmusic=$([ ${#songs[@]} -gt 0 ] && echo 2 || echo 0)" "[Bmp Data]" "${pictures[@]}" "[Midi Wave Data]" "${songs[@]}"
 export SDL_AUDIODRIVER=dummy
 
 "$program" /s 2>"$E2E_HOME/show.err" &
