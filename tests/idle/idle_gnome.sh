@@ -1,7 +1,8 @@
 #!/bin/bash
 # The idle host where GNOME keeps the idle time and the inhibitors, against a
-# scripted stand-in for GNOME on a session bus of its own (mutter does not
-# run headless here; the README gives the check on a real GNOME): the host
+# scripted stand-in for GNOME on a session bus of its own (GNOME's session
+# manager, with its inhibitors, runs only in a whole GNOME session; mutter's
+# own idle monitor is tested on mutter in idle_mutter.sh): the host
 # takes GNOME's idle monitor over the X server's idle time, starts the show
 # when the idle watch fires, watches for input after it, asks the session
 # manager before each show and hears when its inhibitor goes.
