@@ -2,6 +2,11 @@
 # Builds every libFuzzer target with clang in build-fuzz and runs each one
 # for a while from its seed corpus: fuzz-short.sh [seconds per target, default 20].
 #   TSUKIMI3_FUZZ_JOBS        targets run at the same time (default 2)
+#   TSUKIMI3_FUZZ_TIMEOUT     seconds one input may take before it counts as
+#                             a finding (default 2)
+#   TSUKIMI3_FUZZ_RSS_MB      the memory a target may hold before that counts
+#                             as a finding, and the largest single allocation
+#                             (default 1024)
 #   TSUKIMI3_SHARED_TESTDATA  the shared test data (default ../shared/testdata
 #                             beside the clone); its matching files join the
 #                             seeds when it exists
@@ -11,6 +16,8 @@
 set -eu
 seconds=${1:-20}
 jobs=${TSUKIMI3_FUZZ_JOBS:-2}
+timeout=${TSUKIMI3_FUZZ_TIMEOUT:-2}
+rss=${TSUKIMI3_FUZZ_RSS_MB:-1024}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 shared=${TSUKIMI3_SHARED_TESTDATA:-$root/../shared/testdata}
@@ -63,7 +70,7 @@ run() {
     name=$1
     exe="$out/$name"
     mkdir -p "$out/corpus/$name"
-    if "$exe" -max_total_time="$seconds" -print_final_stats=1 \
+    if "$exe" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss" -print_final_stats=1 \
         -artifact_prefix="$out/crashes/$name-" "$out/corpus/$name" "$out/seeds/$name" \
         >"$out/$name.log" 2>&1; then
         echo 0 >"$out/status/$name"
