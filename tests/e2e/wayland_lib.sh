@@ -8,9 +8,11 @@
 
 E2E_USER=tsukimi3-e2e
 # The two outputs, side by side: the first at 0,0, the second right of it.
+# A caller may set other sizes, or W_OUTPUTS=1 for the first output alone,
+# before start_sway.
 OUT1=HEADLESS-1 OUT1_W=1280 OUT1_H=720
 OUT2=HEADLESS-2 OUT2_W=1024 OUT2_H=768
-LAYOUT_W=$((OUT1_W + OUT2_W)) LAYOUT_H=$((OUT1_H > OUT2_H ? OUT1_H : OUT2_H))
+W_OUTPUTS=2
 # The wallpaper, #204060: whatever shows it is not covered.
 WALLPAPER="32 64 96"
 
@@ -77,11 +79,16 @@ spawn_as_user() {
     eval "$var=\$!"
 }
 
-# start_sway [CONFIG-LINE...]: starts sway with the two outputs and the
+# start_sway [CONFIG-LINE...]: starts sway with the outputs and the
 # wallpaper, a pointer client, and the session's variables; extra lines go
 # into the configuration. Exports HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR of
 # the session, so that write_settings writes the session user's file.
 start_sway() {
+    if [ "$W_OUTPUTS" = 1 ]; then
+        LAYOUT_W=$OUT1_W LAYOUT_H=$OUT1_H
+    else
+        LAYOUT_W=$((OUT1_W + OUT2_W)) LAYOUT_H=$((OUT1_H > OUT2_H ? OUT1_H : OUT2_H))
+    fi
     ensure_user
     E2E_UID=$(id -u "$E2E_USER") E2E_GID=$(id -g "$E2E_USER")
     W_DIR=$(mktemp -d)
@@ -92,7 +99,7 @@ start_sway() {
     export HOME="$W_HOME" XDG_CONFIG_HOME="$W_HOME/config" XDG_RUNTIME_DIR="$W_RUN"
     {
         echo "output $OUT1 mode ${OUT1_W}x${OUT1_H} pos 0 0 bg #204060 solid_color"
-        echo "output $OUT2 mode ${OUT2_W}x${OUT2_H} pos $OUT1_W 0 bg #204060 solid_color"
+        [ "$W_OUTPUTS" = 1 ] || echo "output $OUT2 mode ${OUT2_W}x${OUT2_H} pos $OUT1_W 0 bg #204060 solid_color"
         echo "default_border none"
         echo "default_floating_border none"
         echo "xwayland enable"
@@ -106,7 +113,7 @@ start_sway() {
     # reaches the screenshots, which keep the frame from before it.
     setpriv --reuid="$E2E_UID" --regid="$E2E_GID" --clear-groups env -i PATH="$PATH" HOME="$W_HOME" \
         XDG_RUNTIME_DIR="$W_RUN" XDG_CONFIG_HOME="$W_HOME/config" WLR_BACKENDS=headless WLR_RENDERER=pixman \
-        WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 LANG=C.UTF-8 \
+        WLR_HEADLESS_OUTPUTS=$W_OUTPUTS WLR_LIBINPUT_NO_DEVICES=1 LANG=C.UTF-8 \
         sway -D noscanout ${SWAY_DEBUG:+-d} -c "$W_DIR/config" >"$W_DIR/sway.log" 2>&1 &
     SWAY_PID=$!
     for _ in $(seq 1 200); do
@@ -116,12 +123,14 @@ start_sway() {
     done
     [ -s "$W_RUN/session" ] || fail "sway gave no session"
     W_WAYLAND=$(sed -n 1p "$W_RUN/session") W_SWAYSOCK=$(sed -n 2p "$W_RUN/session") W_X11=
-    # Both outputs in place, the wallpaper drawn.
+    # The outputs in place, the wallpaper drawn.
+    local last=$OUT2
+    [ "$W_OUTPUTS" = 1 ] && last=$OUT1
     for _ in $(seq 1 200); do
-        [ "$(output_pixel $OUT2 10 10)" = "$WALLPAPER" ] && [ "$(output_pixel $OUT1 10 10)" = "$WALLPAPER" ] && break
+        [ "$(output_pixel $last 10 10)" = "$WALLPAPER" ] && [ "$(output_pixel $OUT1 10 10)" = "$WALLPAPER" ] && break
         sleep 0.05
     done
-    [ "$(output_pixel $OUT2 10 10)" = "$WALLPAPER" ] || fail "the outputs are not up (sway.log: $W_DIR/sway.log)"
+    [ "$(output_pixel $last 10 10)" = "$WALLPAPER" ] || fail "the outputs are not up (sway.log: $W_DIR/sway.log)"
     WLINPUT=$(user_readable "$WLINPUT")
     start_input
 }

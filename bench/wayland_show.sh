@@ -1,0 +1,141 @@
+#!/bin/bash
+# The same show under a headless sway (one 1920 x 1080 output, pixman
+# renderer) and on Xvfb 1920 x 1080 x 24, in alternate runs: the gradient
+# and four 800 x 600 pictures, no music. After WARMUP (5) seconds, over
+# SECONDS_TO_RUN (15) seconds: CPU of the show and of the compositor or X
+# server (utime + stime from /proc, in % of one core) and the show's
+# resident memory (median of one sample a second). On Wayland both of the
+# show's paths, its own layer-shell surfaces and Qt's full-screen toplevels
+# (TSUKIMI3_WAYLAND_SHELL), the first only when the build has it (the show
+# says which path it took). Prints the medians over RUNS (3) runs side by
+# side, then the show's CPU on Wayland over X11 and its memory beside
+# X11's, against the goals (at most 1.5 x the CPU, at most 16 MiB more).
+# Needs root: sway runs as a user of its own, as in the end-to-end tests.
+#   bench/wayland_show.sh [build dir]
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+runs=${RUNS:-3}
+warmup=${WARMUP:-5}
+seconds=${SECONDS_TO_RUN:-15}
+WLINPUT="$build/tests/e2e/wlinput"
+for exe in "$build/TSUKIMI3.SCR" "$WLINPUT"; do
+    [ -x "$exe" ] || { echo "build first: $exe" >&2; exit 2; }
+done
+. "$root/tests/e2e/lib.sh"
+. "$root/tests/e2e/wayland_lib.sh"
+have_sway && command -v Xvfb xdotool >/dev/null || { echo "needs sway, grim, Xvfb, xdotool" >&2; exit 2; }
+[ "$(id -u)" = 0 ] || { echo "needs root, to run sway as a user of its own" >&2; exit 2; }
+trap 'set +e; [ -n "${show:-}" ] && kill "$show" 2>/dev/null; stop_xvfb; stop_sway' EXIT
+
+W_OUTPUTS=1 OUT1_W=1920 OUT1_H=1080
+start_sway
+program=$(user_readable "$build/TSUKIMI3.SCR")
+start_xvfb 1920x1080
+SCREEN_SIZE=1920x1080
+# Both shows run as the session's user with the same settings file.
+for i in 1 2 3 4; do
+    convert -size 800x600 plasma:fractal -seed $i -type TrueColor "BMP3:$W_HOME/pic$i.bmp"
+done
+write_settings "[Screen Option]" "opBackColor=6299648" "opBackColor2=1" "opSpeed=50" "opRandom=0" \
+    "opRmusic=0" "[Bmp Data]" "$W_HOME/pic1.bmp" "$W_HOME/pic2.bmp" "$W_HOME/pic3.bmp" "$W_HOME/pic4.bmp" \
+    "[Midi Wave Data]"
+chown -R "$E2E_UID:$E2E_GID" "$W_HOME"
+hz=$(getconf CLK_TCK)
+results="$W_DIR/results"
+: >"$results"
+
+cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+covered() { [ "$(output_pixel $OUT1 10 10)" != "$WALLPAPER" ]; }
+
+# measure LABEL SERVER_PID: the show $show has been up for a moment; after
+# the warm-up, one line "LABEL show% server% rss_mib" into the results.
+measure() {
+    local label=$1 server=$2 p0 s0 t0 p1 s1 t1 rss
+    sleep "$warmup"
+    p0=$(cpu "$show") s0=$(cpu "$server") t0=$(date +%s.%N)
+    rss=
+    for _ in $(seq 1 "$seconds"); do
+        sleep 1
+        rss="$rss $(rss_kib "$show")"
+    done
+    p1=$(cpu "$show") s1=$(cpu "$server") t1=$(date +%s.%N)
+    rss=$(echo $rss | tr ' ' '\n' | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')
+    awk -v l="$label" -v p=$((p1 - p0)) -v s=$((s1 - s0)) -v t0="$t0" -v t1="$t1" -v hz="$hz" -v r="$rss" \
+        'BEGIN { t = t1 - t0; printf "%s %.2f %.2f %.1f\n", l, 100 * p / hz / t, 100 * s / hz / t, r / 1024 }' |
+        tee -a "$results" >&2
+}
+
+# end_show: a key ends the show; one that does not end is a failed run.
+end_show() {
+    wait_exit "$show" 5 || { kill "$show" 2>/dev/null; echo "the show did not end on a key" >&2; exit 1; }
+    show=
+}
+
+run_x11() {
+    spawn_as_user show "$W_DIR/x11.log" env -u WAYLAND_DISPLAY DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb \
+        SDL_AUDIODRIVER=dummy "$program" /s
+    wait_window "$show" >/dev/null || { cat "$W_DIR/x11.log" >&2; echo "no show on Xvfb" >&2; exit 1; }
+    measure x11 "$XVFB_PID"
+    xdotool key shift
+    end_show
+}
+
+# run_wayland PATH: the show on sway with TSUKIMI3_WAYLAND_SHELL=PATH; false
+# (and no figures) when the show says it took the other path.
+run_wayland() {
+    local log="$W_DIR/wayland-$1.log" said
+    : >"$log"
+    spawn_as_user show "$log" env QT_QPA_PLATFORM=wayland SDL_AUDIODRIVER=dummy TSUKIMI3_WAYLAND_SHELL="$1" \
+        QT_LOGGING_RULES="tsukimi3.show.surfaces.info=true" "$program" /s
+    wait_until 10 covered || { cat "$log" >&2; echo "no show on sway ($1)" >&2; exit 1; }
+    said=$(sed -n 's/.*show surfaces: //p' "$log")
+    case "$1:$said" in
+    layer:"layer shell" | toplevel:toplevel | toplevel:) measure "wayland-$1" "$SWAY_PID" ;;
+    *) echo "asked for the $1 path, the show says: ${said:-nothing}" >&2 ;;
+    esac
+    key Shift_L
+    end_show
+    case "$1:$said" in layer:"layer shell" | toplevel:toplevel | toplevel:) ;; *) return 1 ;; esac
+}
+
+layer=yes
+for run in $(seq 1 "$runs"); do
+    echo "run $run of $runs" >&2
+    run_x11
+    run_wayland toplevel
+    if [ $layer = yes ]; then
+        run_wayland layer || layer=no
+    fi
+done
+
+# median LABEL COLUMN: "median (min-max)" of the column over the runs.
+median() {
+    awk -v l="$1" -v c="$2" '$1 == l {print $c}' "$results" | sort -g |
+        awk '{a[NR] = $1} END { if (!NR) exit; m = a[int((NR + 1) / 2)]
+            if (a[1] == a[NR]) print m; else printf "%s (%s-%s)\n", m, a[1], a[NR] }'
+}
+value() { median "$1" "$2" | cut -d' ' -f1; }
+
+echo
+echo "$(date -u '+%Y-%m-%d %H:%M') UTC, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg);" \
+    "warm-up ${warmup} s, window ${seconds} s, $runs runs; median (min-max); CPU in % of one core"
+echo
+echo "| display | show CPU % | server CPU % | show RSS MiB |"
+echo "|---|---|---|---|"
+for row in "x11:Xvfb (X11)" "wayland-toplevel:sway, Qt toplevels" "wayland-layer:sway, layer shell"; do
+    label=${row%%:*}
+    grep -q "^$label " "$results" || continue
+    echo "| ${row#*:} | $(median "$label" 2) | $(median "$label" 3) | $(median "$label" 4) |"
+done
+echo
+for label in wayland-toplevel wayland-layer; do
+    grep -q "^$label " "$results" || continue
+    awk -v l="$label" -v wc="$(value "$label" 2)" -v xc="$(value x11 2)" -v wr="$(value "$label" 4)" \
+        -v xr="$(value x11 4)" 'BEGIN {
+        ratio = xc > 0 ? wc / xc : 0
+        printf "%s: show CPU %.2f x X11 (goal <= 1.5: %s), RSS %+.1f MiB (goal <= +16: %s)\n", l, ratio,
+            ratio <= 1.5 ? "met" : "missed", wr - xr, wr - xr <= 16 ? "met" : "missed" }'
+done
+[ $layer = yes ] || echo "wayland-layer: not measured, this build has no layer-shell path"
