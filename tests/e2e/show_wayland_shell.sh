@@ -23,8 +23,10 @@ trap 'set +e; for p in ${show:-} ${term:-}; do kill $p 2>/dev/null; done; stop_s
 start_sway
 program=$(user_readable "$program")
 GREEN="0 255 0"
-# The terminal's background: whatever shows it is the terminal.
-TERM_COLOUR=ff00ff
+# The terminal's background, a colour that the show never draws (its icons
+# keep to the sixteen colours of old displays): whatever shows it is the
+# terminal.
+TERM_COLOUR=5a3c1e
 export QT_LOGGING_RULES=$SHOW_END_RULES
 write_settings "[Screen Option]" "opBackColor=65280" "opBackColor2=0" "opSpeed=0" "opRmusic=0" "[Bmp Data]" \
     "[Midi Wave Data]"
