@@ -6,6 +6,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <cctype>
@@ -89,6 +90,10 @@ private:
 
 ShowHost::ShowHost()
 {
+    m_screen = QGuiApplication::primaryScreen();
+    m_screenArea = primaryScreenGeometry();
+    if (m_screen)
+        connect(m_screen, &QScreen::geometryChanged, this, [this](QRect g) { m_screenArea = g; });
     const auto id = parseWindowId(std::getenv("XSCREENSAVER_WINDOW"));
     xcb_connection_t* c = x11Connection();
     m_xwayland = underXwayland();
@@ -122,7 +127,12 @@ ShowHost::~ShowHost()
 
 QRect ShowHost::area() const
 {
-    return m_host ? m_hostArea : primaryScreenGeometry();
+    return m_host ? m_hostArea : m_screenArea;
+}
+
+QScreen* ShowHost::screen() const
+{
+    return m_host ? nullptr : m_screen.data();
 }
 
 void ShowHost::holdKeyboard()

@@ -7,11 +7,12 @@
 // its window over to be placed.
 
 #include <QObject>
+#include <QPointer>
 #include <QRect>
+#include <QScreen>
 #include <memory>
 #include <optional>
 
-class QScreen;
 class QWidget;
 
 namespace desktop {
@@ -31,9 +32,15 @@ public:
     bool hosted() const { return m_host != 0; }
 
     // The area the show covers, in logical pixels, with its top-left corner
-    // at 0,0 of the show window's coordinates' origin: the primary screen's
-    // geometry, or the host window's size (kept current as the host resizes).
+    // at 0,0 of the show window's coordinates' origin: the geometry of the
+    // stage's screen (the last one it had, once that screen has gone), or
+    // the host window's size (kept current as the host resizes).
     QRect area() const;
+
+    // The screen the show window covers: the primary screen when the host
+    // was made. It stays the stage's screen when another screen becomes the
+    // primary one; none once it has gone, and none inside a host.
+    QScreen* screen() const;
 
     // False where the window system's report of the pointer entering a
     // window that appears under it carries a stale position: under Xwayland
@@ -77,6 +84,8 @@ private:
     bool m_xwayland = false;
     std::unique_ptr<QWidget> m_keyboardHolder;
     QScreen* m_pointerScreen = nullptr;
+    QPointer<QScreen> m_screen;
+    QRect m_screenArea; // the stage's screen's geometry, as last seen
     QRect m_hostArea;
     std::unique_ptr<Watcher> m_watcher;
 };

@@ -223,13 +223,15 @@ void SCRSV1::Form_Load()
     }
 
     // Onto the screen, complete. Where the compositor places the windows
-    // (it ignores positions), the show is full screen on the primary
-    // screen, each cover on its own, and the compositor keeps them above
-    // every other window.
+    // (it ignores positions), the show is full screen on its screen, each
+    // cover on its own, and the compositor keeps them above every other
+    // window. The covers follow the screens that come and go; a cover that
+    // appears under the pointer reports it there, as at the start, so that
+    // only a pointer that has really moved ends the show.
     setGeometry(screen);
     if (!m_host.hosted())
-        m_covers = coverOtherScreens(units::colourFromSystem(m_stage.backColor),
-            { [this] { surfaceClick(); },
+        m_covers = std::make_unique<ScreenCovers>(units::colourFromSystem(m_stage.backColor),
+            CoverInput { [this] { surfaceClick(); },
                 [this](QPoint global) {
                     m_pointerMoved = true;
                     coverMouseMove(global);
@@ -242,9 +244,10 @@ void SCRSV1::Form_Load()
                 [this] {
                     qCInfo(lcEnd, "ended by a key on a cover");
                     anyKeyDown();
-                } });
+                } },
+            [this] { return m_host.screen(); });
     if (!m_host.hosted() && desktop::compositorPlacesWindows())
-        desktop::showFullScreenOn(*this, QGuiApplication::primaryScreen());
+        desktop::showFullScreenOn(*this, m_host.screen());
     else
         show();
     raise();

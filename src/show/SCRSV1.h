@@ -101,7 +101,7 @@ private:
     short m_seen = 0;
     bool m_pointerMoved = false; // a motion report has come (the pointer's appearance aside)
 
-    std::vector<std::unique_ptr<CoverWindow>> m_covers;
+    std::unique_ptr<ScreenCovers> m_covers;
 };
 
 } // namespace show
