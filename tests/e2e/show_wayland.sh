@@ -37,45 +37,6 @@ GREEN="0 255 0"
 export QT_LOGGING_RULES=$SHOW_END_RULES
 shows=0
 
-# start_show [X Y]: "/s" with the pointer at layout X,Y (200,200 of the
-# first output unless given), its standard error in a log of its own;
-# returns once both outputs are covered in green and the show has read the
-# compositor's report of the pointer there. That report comes once the
-# show's windows are up, and hides the pointer; later moves are measured
-# from it.
-start_show() {
-    local x=${1:-200} y=${2:-200}
-    pointer_move $x $y
-    shows=$((shows + 1))
-    log="$W_DIR/show$shows.log"
-    spawn_as_user show "$log" env QT_QPA_PLATFORM="$platform" SDL_AUDIODRIVER=dummy "$program" /s
-    wait_pixel $OUT1 1270 710 "$GREEN" && wait_pixel $OUT2 1014 758 "$GREEN" || {
-        cat "$log" >&2
-        fail "$platform: started with the pointer at $x,$y, the show does not cover both outputs"
-    }
-    pointer_hidden $x $y || fail "$platform: the pointer shows at $x,$y over the show"
-    taken $x $y || fail "$platform: the show does not answer"
-}
-
-# taken X Y: the show has read the input sent so far, so that the next input
-# reaches it on its own (Qt drops a pointer move when the next is already
-# waiting); false when the show is gone. Through Xwayland the X server is
-# asked, once it has the pointer at layout X,Y. A native client reads the
-# input client's moves one round trip apart, and nothing drops them.
-taken() {
-    [ "$platform" = xcb ] || return 0
-    local w
-    w=$(as_user xdotool search --all --pid "$show" --name '^TSUKIMI3$' 2>/dev/null | head -1)
-    [ -n "$w" ] && as_user "$XPROBE" sync "$w" "$@"
-}
-
-# ended_by WHAT CAUSE: the show ends with status 0, by CAUSE (as
-# show_ended_by matches it).
-ended_by() {
-    show_ended_by "$show" "$log" "$2" || { cat "$log" >&2; fail "$platform: $1 did not end the show"; }
-    show=
-}
-
 # Green background (00BBGGRR), no gradient, nothing moving, no music.
 plain_show() {
     write_settings "[Screen Option]" "opBackColor=65280" "opBackColor2=0" "opSpeed=0" "opRmusic=0" \

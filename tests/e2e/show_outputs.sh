@@ -1,0 +1,103 @@
+#!/bin/bash
+# Outputs that come during the show, under a headless sway, with the show
+# as a native Wayland client (full-screen toplevels) or through Xwayland
+# (the last but one argument: wayland or xcb). An output created during the
+# show is covered in the background colour within a second, and the cover
+# follows the output as it moves and turns; a key still ends the show. The
+# first real move onto an output that came ends the show. (This sway turns
+# no headless output off, nor changes its mode: the X11 test has monitors
+# that go.)
+set -u
+program=$(realpath "$1")
+WLINPUT=$(realpath "$2")
+artifacts=$3
+platform=$4
+XPROBE=$5
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+. "$here/wayland_lib.sh"
+require_sway
+trap '[ -n "${show:-}" ] && kill $show 2>/dev/null; stop_sway' EXIT
+
+# The outputs created during the show, right of the other two: the third,
+# and right of it once it has turned upright, the fourth.
+OUT3=HEADLESS-3 OUT3_X=$((OUT1_W + OUT2_W)) OUT3_Y=0 OUT3_W=800 OUT3_H=600
+OUT4=HEADLESS-4 OUT4_X=$((OUT1_W + OUT2_W + 600)) OUT4_W=800 OUT4_H=600
+start_sway "output $OUT3 mode ${OUT3_W}x${OUT3_H} pos $OUT3_X 0 bg #204060 solid_color" \
+    "output $OUT4 mode ${OUT4_W}x${OUT4_H} pos $OUT4_X 0 bg #204060 solid_color"
+program=$(user_readable "$program")
+XPROBE=$(user_readable "$XPROBE")
+[ "$platform" = xcb ] && use_xwayland
+GREEN="0 255 0"
+export QT_LOGGING_RULES=$SHOW_END_RULES
+write_settings "[Screen Option]" "opBackColor=65280" "opBackColor2=0" "opSpeed=0" "opRmusic=0" \
+    "[Bmp Data]" "[Midi Wave Data]"
+chown -R "$E2E_UID" "$W_HOME"
+shows=0
+
+# layout_pixel_is X Y "R G B": the layout's pixel at X,Y has that colour.
+layout_pixel_is() { [ "$(as_user grim -g "$1,$2 1x1" -t ppm - 2>/dev/null | tail -c 3 | od -An -tu1 | xargs)" = "$3" ]; }
+# covered X Y W H: the output at X,Y of the layout, W x H, is green in its
+# middle and its corners.
+covered() {
+    layout_pixel_is $(($1 + $3 / 2)) $(($2 + $4 / 2)) "$GREEN" && layout_pixel_is "$1" "$2" "$GREEN" &&
+        layout_pixel_is $(($1 + $3 - 1)) $(($2 + $4 - 1)) "$GREEN"
+}
+third_covered() { covered $OUT3_X $OUT3_Y $OUT3_W $OUT3_H; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# show_windows: the number of the show's mapped windows (through Xwayland
+# its covers bypass the compositor: the X server is asked).
+show_windows() {
+    if [ "$platform" = xcb ]; then
+        as_user xdotool search --onlyvisible --pid "$show" 2>/dev/null | wc -l
+    else
+        sway_windows | awk -v pid="$show" '$1 == pid && $4 == 1' | wc -l
+    fi
+}
+windows_are() { [ "$(show_windows)" = "$1" ]; }
+
+# created_covered NAME X W H: creates an output (sway names it NAME and
+# puts it at X,0, W x H); true once it is covered within a second.
+created_covered() {
+    local t0
+    t0=$(now_ms)
+    as_user swaymsg -q create_output || fail "swaymsg create_output"
+    wait_until 1 covered "$2" 0 "$3" "$4" || {
+        shot "$1" "$artifacts/outputs_${platform}_$1.png"
+        return 1
+    }
+    echo "$platform: $1 covered $(($(now_ms) - t0)) ms after create_output returned"
+}
+
+# 1. An output created during the show: covered within a second; then it
+# moves down and turns upright, and the cover follows; a key ends the show.
+start_show
+before=$(show_windows)
+created_covered $OUT3 $OUT3_X $OUT3_W $OUT3_H ||
+    fail "$platform: an output created during the show is not covered within a second"
+# The input client's moves are fractions of the layout's extent.
+input_do size $((OUT3_X + OUT3_W)) $LAYOUT_H
+shot $OUT3 "$artifacts/outputs_${platform}_added.png"
+windows_are $((before + 1)) || fail "$platform: $(show_windows) windows of the show, not $((before + 1))"
+layout_pixel_is 640 360 "$GREEN" && layout_pixel_is $((OUT1_W + 512)) 384 "$GREEN" ||
+    fail "$platform: the first two outputs are not covered as the third came"
+OUT3_Y=100 OUT3_W=600 OUT3_H=800
+as_user swaymsg -q output $OUT3 pos $OUT3_X $OUT3_Y transform 90 || fail "swaymsg output $OUT3 pos, transform"
+wait_until 1 third_covered || fail "$platform: the cover did not follow its output, moved and turned"
+input_do size $((OUT3_X + OUT3_W)) $((OUT3_Y + OUT3_H))
+taken 200 200 || fail "$platform: the show ended as an output came"
+key a
+ended_by "a key after an output came" "the key A|a key on a cover"
+
+# 2. Another output created during the show: covered within a second; the
+# pointer moves onto it, and that real move ends the show.
+start_show
+third_covered || fail "$platform: the third output is not covered at the start"
+created_covered $OUT4 $OUT4_X $OUT4_W $OUT4_H ||
+    fail "$platform: an output created during the show is not covered within a second"
+taken 200 200 || fail "$platform: the show ended as an output came"
+input_do size $((OUT4_X + OUT4_W)) $((OUT3_Y + OUT3_H))
+pointer_move $((OUT4_X + 300)) 300
+ended_by "a real move onto an output that came" "a move to [0-9]+,4500 twips"
+echo "outputs coming on Wayland ($platform): ok"
