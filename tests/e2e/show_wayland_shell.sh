@@ -7,7 +7,9 @@
 #     sway lets one window of a workspace be full screen, and the show's
 #     own full-screen toplevels end the terminal's);
 #  2. a key from a keyboard that the compositor announces during the show
-#     ends it.
+#     ends it;
+#  3. an output added during the show is covered in the show's background
+#     within a second, and a key still ends the show.
 # Qt's toplevels are windows of the compositor's tree.
 set -u
 program=$(realpath "$1")
@@ -20,7 +22,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 require_sway foot wtype
 trap 'set +e; for p in ${show:-} ${term:-}; do kill $p 2>/dev/null; done; stop_sway' EXIT
 
-start_sway
+# The output that the compositor adds on request gets the wallpaper too.
+OUT3=HEADLESS-3
+start_sway "output $OUT3 bg #204060 solid_color"
 program=$(user_readable "$program")
 GREEN="0 255 0"
 # The terminal's background, a colour that the show never draws (its icons
@@ -33,26 +37,17 @@ write_settings "[Screen Option]" "opBackColor=65280" "opBackColor2=0" "opSpeed=0
 mkdir -p "$W_HOME/config/foot"
 printf '[colors]\nbackground=%s\n' "$TERM_COLOUR" >"$W_HOME/config/foot/foot.ini"
 chown -R "$E2E_UID:$E2E_GID" "$W_HOME"
+# The shared start_show and ended_by: the show a native client, on the
+# path asked for.
+platform=wayland
+export TSUKIMI3_WAYLAND_SHELL=$shell
 shows=0
 
-# start_show: "/s" on the path asked for, its standard error in a log of its
-# own; returns once both outputs are covered in green.
-start_show() {
-    shows=$((shows + 1))
-    log="$W_DIR/show$shows.log"
-    spawn_as_user show "$log" env QT_QPA_PLATFORM=wayland SDL_AUDIODRIVER=dummy TSUKIMI3_WAYLAND_SHELL="$shell" \
-        "$program" /s
-    wait_pixel $OUT1 640 360 "$GREEN" && wait_pixel $OUT2 512 384 "$GREEN" || {
-        cat "$log" >&2
-        fail "$shell: the show does not cover both outputs"
-    }
+# shell_show: the show started (start_show) on the path asked for.
+shell_show() {
+    start_show
     windows=$(sway_windows | awk -v p="$show" '$1 == p' | wc -l)
     [ "$windows" -gt 0 ] || fail "$shell: the show's Qt toplevels are not among the compositor's windows"
-}
-
-ended_by() {
-    show_ended_by "$show" "$log" "$2" || { cat "$log" >&2; fail "$shell: $1 did not end the show"; }
-    show=
 }
 
 # terminal_pixels OUTPUT: how many of the output's pixels have the
@@ -76,14 +71,13 @@ walk(json.load(sys.stdin))'
 terminal_full_screen() { [ "$(terminal_state)" = "1 1" ]; }
 
 # 1. The terminal, full screen on the first output, behind the show.
-pointer_move 200 200
 spawn_as_user term "$W_DIR/foot.log" foot sleep 3600
 wait_until 10 eval '[ -n "$(terminal_state)" ]' || { cat "$W_DIR/foot.log" >&2; fail "the terminal did not open"; }
 as_user swaymsg '[app_id=foot] fullscreen enable' >/dev/null || fail "swaymsg fullscreen enable"
 wait_until 5 terminal_full_screen || fail "the terminal is not full screen: $(terminal_state)"
 wait_until 5 eval '[ "$(terminal_pixels $OUT1)" -gt $((OUT1_W * OUT1_H / 2)) ]' ||
     fail "the full-screen terminal does not show on the first output"
-start_show
+shell_show
 shot $OUT1 "$artifacts/wayland_${shell}_over_terminal.png"
 for out in $OUT1 $OUT2; do
     seen=$(terminal_pixels $out)
@@ -98,8 +92,30 @@ wait "$term" 2>/dev/null
 term=
 
 # 2. A keyboard that comes during the show: wtype brings a device of its own.
-start_show
+shell_show
 as_user wtype -k Shift_L || fail "wtype -k Shift_L"
 ended_by "Shift from a keyboard announced during the show" "the key Shift"
 
-echo "show on Wayland, $shell path: ok"
+# 3. An output added while the show runs: a screenshot of it, taken within
+# a second of its coming, is wholly in the show's background.
+shell_show
+as_user swaymsg create_output >/dev/null || fail "swaymsg create_output"
+added=$(date +%s%N)
+since_added() { echo $((($(date +%s%N) - added) / 1000000)); }
+took=
+while [ "$(since_added)" -lt 1000 ]; do
+    if as_user grim -o $OUT3 -t ppm "$W_HOME/added.ppm" 2>/dev/null; then
+        taken_at=$(since_added)
+        [ "$taken_at" -le 1000 ] || break
+        if [ "$(convert "$W_HOME/added.ppm" -format '%k %[pixel:p{0,0}]' info:)" = "1 srgb(0,255,0)" ]; then
+            took=$taken_at
+            break
+        fi
+    fi
+    sleep 0.05
+done
+convert "$W_HOME/added.ppm" "$artifacts/wayland_${shell}_added_output.png" 2>/dev/null
+[ -n "$took" ] || fail "$shell: the added output $OUT3 is not covered within 1 s of its coming"
+key a
+ended_by "a key after an output was added" "the key A|a key on a cover"
+echo "show on Wayland, $shell path: ok (the added output covered ${took} ms after it came)"
