@@ -95,6 +95,30 @@ ServerPictures::Id ServerPictures::upload(const QImage& source)
     return pixmap;
 }
 
+ServerPictures::Id ServerPictures::filled(QSize size, std::uint32_t rgb, const std::vector<Fill>& fills)
+{
+    xcb_connection_t* c = m_connection->c;
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    const auto width = static_cast<std::uint16_t>(std::clamp(size.width(), 1, 32767));
+    const auto height = static_cast<std::uint16_t>(std::clamp(size.height(), 1, 32767));
+    xcb_create_pixmap(c, 24, pixmap, m_window, width, height);
+    const QRect whole(0, 0, width, height);
+    const auto fill = [&](const QRect& area, std::uint32_t colour) {
+        const QRect r = area & whole;
+        if (r.isEmpty())
+            return;
+        const std::uint32_t foreground[] = { colour & 0xFFFFFFu };
+        xcb_change_gc(c, m_gc, XCB_GC_FOREGROUND, foreground);
+        const xcb_rectangle_t rectangle { static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
+            static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height()) };
+        xcb_poly_fill_rectangle(c, pixmap, m_gc, 1, &rectangle);
+    };
+    fill(whole, rgb);
+    for (const Fill& f : fills)
+        fill(f.rect, f.rgb);
+    return pixmap;
+}
+
 void ServerPictures::release(Id picture)
 {
     if (picture)

@@ -12,7 +12,10 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -30,6 +33,15 @@ public:
 
     // A copy of image (RGB32) that the server holds, until release().
     Id upload(const QImage& image);
+    // A rectangle in a colour, 0xRRGGBB.
+    struct Fill {
+        QRect rect;
+        std::uint32_t rgb = 0;
+    };
+    // A picture of size pixels that the server paints itself, all in rgb
+    // and then each of fills in turn, until release(): no pixel crosses the
+    // connection.
+    Id filled(QSize size, std::uint32_t rgb, const std::vector<Fill>& fills);
     void release(Id picture);
     // What the server shows at once wherever the window is uncovered,
     // before the window is asked to paint; as large as the window.

@@ -39,18 +39,32 @@ ShowPainter::~ShowPainter() = default;
 
 void ShowPainter::resetSurface(QSize size, std::uint32_t colour)
 {
-    m_surface = QImage(size, QImage::Format_RGB32);
-    m_surface.fill(units::colourFromSystem(colour));
+    m_surfaceSize = size;
+    m_surfaceRgb = units::colourFromSystem(colour).rgb() & 0xFFFFFFu;
+    m_surfaceFills.clear();
+    m_surface = QImage();
 }
 
 void ShowPainter::drawGradient(std::uint32_t backColor, double SW, double SH)
 {
-    QPainter painter(&m_surface);
     for (const Band& band : gradientBands(static_cast<std::int32_t>(backColor), SH)) {
         const QColor c(
             std::clamp(band.red, 0, 255), std::clamp(band.green, 0, 255), std::clamp(band.blue, 0, 255));
-        painter.fillRect(units::twipsToPixels(0, band.top, SW, 100), c);
+        m_surfaceFills.push_back({ units::twipsToPixels(0, band.top, SW, 100), c.rgb() & 0xFFFFFFu });
     }
+    m_surface = QImage(); // made again with the bands when next asked for
+}
+
+const QImage& ShowPainter::surface() const
+{
+    if (m_surface.isNull() && !m_server && !m_surfaceSize.isEmpty()) {
+        m_surface = QImage(m_surfaceSize, QImage::Format_RGB32);
+        m_surface.fill(QColor::fromRgb(m_surfaceRgb));
+        QPainter painter(&m_surface);
+        for (const auto& fill : m_surfaceFills)
+            painter.fillRect(fill.rect, QColor::fromRgb(fill.rgb));
+    }
+    return m_surface;
 }
 
 const pictures::Picture& ShowPainter::pictureOf(const PictureRef& ref)
@@ -169,7 +183,7 @@ void ShowPainter::drawOnServer(std::unique_ptr<desktop::ServerPictures> server)
         c.onServer = m_server->upload(c.image);
         c.image = QImage();
     }
-    m_surfaceOnServer = m_server->upload(m_surface);
+    m_surfaceOnServer = m_server->filled(m_surfaceSize, m_surfaceRgb, m_surfaceFills);
     m_server->setBackground(m_surfaceOnServer);
     // The server holds the retained image.
     m_surface = QImage();
@@ -190,7 +204,7 @@ void ShowPainter::paint(QPainter& painter, const Stage& stage, const QRegion& di
 {
     for (const Copy& c : plan(stage, dirty)) {
         const QImage& source
-            = c.source == kSurface ? m_surface : composed(box(stage, static_cast<LaneBox>(c.source))).image;
+            = c.source == kSurface ? surface() : composed(box(stage, static_cast<LaneBox>(c.source))).image;
         painter.drawImage(c.to, source, c.from);
     }
 }

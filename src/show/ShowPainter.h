@@ -42,7 +42,11 @@ public:
     // Draws the gradient into the retained image when the load asks for it;
     // SW and SH are the covered area in twips.
     void drawGradient(std::uint32_t backColor, double SW, double SH);
-    const QImage& surface() const { return m_surface; }
+    // The retained image, made from its colour and its bands when it is
+    // first asked for: the X server paints its own copy from the same
+    // description, so that no image of the screen's size is made or sent
+    // where the server draws. Null once the server holds it.
+    const QImage& surface() const;
 
     // The picture a box shows; a file is loaded on its first use and held
     // until dropUnusedPictures() lets go of it.
@@ -102,7 +106,10 @@ private:
     };
     Composed& composed(const Box& box);
 
-    QImage m_surface;
+    QSize m_surfaceSize;
+    std::uint32_t m_surfaceRgb = 0; // 0xRRGGBB
+    std::vector<desktop::ServerPictures::Fill> m_surfaceFills; // drawn over the colour, in order
+    mutable QImage m_surface; // made on first use
     std::array<pictures::Picture, kPoolSize> Picture1;
     std::array<pictures::Picture, kPoolSize> Picture2;
     std::unordered_map<std::string, pictures::Picture> m_pictures; // loaded files by name

@@ -92,4 +92,50 @@ TEST(ServerPainting, FramesEqualQtsFramesOfTheSameStage)
     }
 }
 
+// The retained image that the server paints from the surface's colour and
+// bands is the image Qt makes of them: a colour whose three components
+// differ, with the gradient and without, and bands that end between pixels.
+TEST(ServerPainting, SurfaceEqualsQtsSurface)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    struct Case {
+        const char* name;
+        std::uint32_t colour; // 00BBGGRR
+        bool gradient;
+    };
+    const Case cases[] = {
+        { "orange, graded", 0x3080F0, true },
+        { "orange, plain", 0x3080F0, false },
+        { "dark blue, graded (components stop at 1 and 2)", 0x400201, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto prepare = [&](ShowPainter& painter) {
+            painter.resetSurface(QSize(paintstages::kWidth, paintstages::kHeight), c.colour);
+            if (c.gradient)
+                painter.drawGradient(c.colour, paintstages::kWidth * 15.0, paintstages::kHeight * 15.0);
+        };
+        ShowPainter byQt;
+        prepare(byQt);
+        const QImage expected = byQt.surface().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(expected.size(), QSize(paintstages::kWidth, paintstages::kHeight));
+
+        ServerWindow w;
+        // No box on the stage: every pixel is the surface's.
+        for (show::Box* b : { &w.stage.picdisplay, &w.stage.picdisplay2, &w.stage.pic1, &w.stage.pic2,
+                 &w.stage.pic3, &w.stage.pic4, &w.stage.picfocus })
+            *b = show::Box {};
+        prepare(w.painter);
+        auto server = desktop::ServerPictures::create(w);
+        ASSERT_TRUE(server) << "the X server holds no pictures";
+        w.painter.drawOnServer(std::move(server));
+        EXPECT_TRUE(w.painter.surface().isNull()) << "an image of the surface was made for the server";
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.painter.paint(w.stage, QRegion(w.rect()));
+        const QImage frame = onScreen();
+        EXPECT_TRUE(frame == expected) << paintstages::firstDifference(frame, expected);
+    }
+}
+
 } // namespace
