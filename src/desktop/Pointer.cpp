@@ -2,6 +2,7 @@
 
 #include "desktop/WindowSystem.h"
 
+#include <QBitmap>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
@@ -20,11 +21,16 @@ int g_displayCount = 0;
 // The blank pointer. Qt's Wayland plugin (6.4) asks nothing of the
 // compositor for the blank shape while no pointer picture of its own is
 // up, so the compositor's pointer stays in view; a fully transparent
-// picture is a pointer like any other and hides it there.
+// picture is a pointer like any other and hides it there. On X11 the
+// pointer is made of two clear bitmaps: Qt's blank shape would first search
+// the cursor theme's files for it while the show window is mapped.
 QCursor blankPointer()
 {
-    if (!compositorPlacesWindows())
-        return QCursor(Qt::BlankCursor);
+    if (!compositorPlacesWindows()) {
+        QBitmap clear(16, 16);
+        clear.fill(Qt::color0);
+        return QCursor(clear, clear, 0, 0);
+    }
     QPixmap clear(16, 16);
     clear.fill(Qt::transparent);
     return QCursor(clear, 0, 0);
