@@ -114,6 +114,16 @@ Picture loadPictureFromBytes(QByteArrayView bytes, QString* error)
 
 namespace {
 
+// Why an open file of size bytes is not read, or an empty text when it may be.
+QString sizeRefusal(qint64 size)
+{
+    if (size > kMaxFileBytes)
+        return QStringLiteral("file too large");
+    if (size == 0)
+        return QStringLiteral("empty file");
+    return {};
+}
+
 CachedPicture decodeFile(const QString& fileName, const std::optional<FileStamp>& stamp)
 {
     // Opening a pipe or a device could wait for ever; only plain files are read.
@@ -122,10 +132,8 @@ CachedPicture decodeFile(const QString& fileName, const std::optional<FileStamp>
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return { {}, file.errorString() };
-    if (file.size() > kMaxFileBytes)
-        return { {}, QStringLiteral("file too large") };
-    if (file.size() == 0)
-        return { {}, QStringLiteral("empty file") };
+    if (QString why = sizeRefusal(file.size()); !why.isEmpty())
+        return { {}, why };
     // Mapping spares a copy of the bytes; a file that cannot be mapped
     // (a pipe, some network file systems) is read.
     QString error;
@@ -142,6 +150,27 @@ CachedPicture decodeFile(const QString& fileName, const std::optional<FileStamp>
     } catch (const std::bad_alloc&) {
         return { {}, QStringLiteral("out of memory") };
     }
+}
+
+// The size of the bitmap in fileName from its headers, where they decide
+// what the decode gives (see bmpSizeFromHeaders); the file is mapped and
+// only the pages of its headers are read.
+QSize bitmapSizeFromHeaders(const QString& fileName, const std::optional<FileStamp>& stamp)
+{
+    if (!stamp || !stamp->regular)
+        return {};
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || !sizeRefusal(file.size()).isEmpty())
+        return {};
+    const uchar* mapped = file.map(0, file.size());
+    if (!mapped)
+        return {};
+    const ByteView bytes(mapped, file.size());
+    QSize size;
+    if (!looksLikeMetafile(bytes) && !looksLikeIcon(bytes))
+        size = bmpSizeFromHeaders(bytes);
+    file.unmap(const_cast<uchar*>(mapped));
+    return size;
 }
 
 // One decode of a file at a time: a caller that finds the file being
@@ -200,6 +229,15 @@ std::optional<CachedPicture> takePreloaded(const QString& fileName, const FileSt
     return std::exchange(slot.entry, {});
 }
 
+std::optional<QSize> preloadedSize(const QString& fileName, const FileStamp& stamp)
+{
+    Preloaded& slot = preloaded();
+    const std::lock_guard lock(slot.mutex);
+    if (slot.fileName != fileName || !(slot.stamp == stamp))
+        return std::nullopt;
+    return slot.entry.picture.sizeTwips();
+}
+
 CachedPicture cachedOrDecoded(const QString& fileName, bool preload)
 {
     PictureCache& cache = PictureCache::shared();
@@ -226,6 +264,23 @@ CachedPicture cachedOrDecoded(const QString& fileName, bool preload)
 }
 
 } // namespace
+
+std::optional<QSize> pictureSizeAhead(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return QSize(0, 0);
+    const std::optional<FileStamp> stamp = stampOf(fileName);
+    if (stamp) {
+        if (std::optional<CachedPicture> entry = PictureCache::shared().find(fileName, *stamp))
+            return entry->picture.sizeTwips();
+        if (std::optional<QSize> size = preloadedSize(fileName, *stamp))
+            return size;
+    }
+    const QSize pixels = bitmapSizeFromHeaders(fileName, stamp);
+    if (pixels.isEmpty())
+        return std::nullopt;
+    return pixels * units::kTwipsPerPixel;
+}
 
 void preloadPicture(const QString& fileName)
 {

@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QRectF;
@@ -74,6 +75,14 @@ Picture loadPicture(const QString& fileName);
 // thread: a loadPicture() of the same file while it is decoded here waits
 // for this decode rather than making its own.
 void preloadPicture(const QString& fileName);
+
+// The size in twips that loadPicture(fileName) will give, where it can be
+// told without a decode: a picture in the cache, or a bitmap whose headers
+// decide its size (uncompressed pixels, all present; the decode is then
+// left to a thread of its own). nullopt where only the decode can tell:
+// other formats, run-length pixels, a damaged file. Never waits for a
+// decode under way; writes nothing. Any thread.
+std::optional<QSize> pictureSizeAhead(const QString& fileName);
 
 // The memory that the cache of decoded pictures may hold, in bytes.
 void setPictureCacheBudget(qsizetype bytes);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -130,6 +131,55 @@ TEST(PictureLoader, UnchangedFileComesFromTheCache)
         EXPECT_TRUE(pictures::loadPicture(bad).isEmpty());
         EXPECT_EQ(complaintLines(testing::internal::GetCapturedStderr()), 1);
     }
+}
+
+// The size told ahead of the decode is the size the load gives, and none is
+// told where only the decode can tell it.
+TEST(PictureLoader, SizeAheadOfTheDecodeIsTheLoadsSize)
+{
+    application();
+    QTemporaryDir dir;
+    pictures::PictureCache::shared().clear();
+    const QByteArray rgb24 = infoHeader(3, 2, 24) + QByteArray(2 * 12, '\x40');
+    const QByteArray fullPalette = infoHeader(5, 2, 1) + quads({ R, G }) + QByteArray(2 * 4, '\0');
+    const QByteArray shortPalette = infoHeader(2, 1, 8, 0, 1) + quads({ R }) + QByteArray(4, '\0');
+    const QByteArray rle8 = infoHeader(2, 1, 8, 1, 1) + quads({ R }) + QByteArray("\x02\x00\x00\x01", 4);
+    const QByteArray topDown = infoHeader(3, -4, 32) + QByteArray(4 * 12, '\x7f');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::optional<QSize> ahead; // twips
+        QSize loaded; // twips
+    } rows[] = {
+        { "24-bit bitmap", bmpFile(rgb24, 40), QSize(45, 30), QSize(45, 30) },
+        { "1-bit bitmap with a full palette", bmpFile(fullPalette, 48), QSize(75, 30), QSize(75, 30) },
+        { "top-down 32-bit bitmap", bmpFile(topDown, 40), QSize(45, 60), QSize(45, 60) },
+        { "DIB without a file header", rgb24, QSize(45, 30), QSize(45, 30) },
+        { "a palette that an index could fall outside", bmpFile(shortPalette, 44), std::nullopt,
+            QSize(30, 15) },
+        { "run-length pixels", bmpFile(rle8, 44), std::nullopt, QSize(30, 15) },
+        { "pixels cut short", bmpFile(rgb24.chopped(1), 40), std::nullopt, QSize(0, 0) },
+        { "file cut short of its header's size", bmpFile(rgb24, 40).chopped(1), std::nullopt, QSize(0, 0) },
+        { "pixel offset beyond the file", bmpFile(rgb24, 4000), std::nullopt, QSize(0, 0) },
+        { "an icon", iconFile({ infoHeader(1, 2, 1) + quads({ R, G }) + QByteArray(8, '\0') }), std::nullopt,
+            QSize(15, 15) },
+        { "not a picture", QByteArray("BM and nothing"), std::nullopt, QSize(0, 0) },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = write(dir, QString::fromLatin1(row.name) + QStringLiteral(".bmp"), row.bytes);
+        EXPECT_EQ(pictures::pictureSizeAhead(path), row.ahead);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(pictures::loadPicture(path).sizeTwips(), row.loaded);
+        testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(pictures::pictureSizeAhead(QString()), QSize(0, 0));
+    EXPECT_EQ(pictures::pictureSizeAhead(dir.filePath(QStringLiteral("missing.bmp"))), std::nullopt);
+    // Once loaded, the cache tells any picture's size.
+    const QString cached = write(dir, QStringLiteral("cached.bmp"), bmpFile(shortPalette, 44));
+    EXPECT_EQ(pictures::pictureSizeAhead(cached), std::nullopt);
+    EXPECT_EQ(pictures::loadPicture(cached).sizeTwips(), QSize(30, 15));
+    EXPECT_EQ(pictures::pictureSizeAhead(cached), QSize(30, 15));
 }
 
 TEST(PictureCache, DropsTheLeastRecentlyUsedBeyondItsBudget)

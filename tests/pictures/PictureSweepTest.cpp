@@ -6,6 +6,7 @@
 // CTest entry of its own, picture_corpus_test.
 
 #include "pictures/Picture.h"
+#include "pictures/PictureCache.h"
 #include "pictures/PictureFixtures.h"
 #include "support/TestData.h"
 
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 
 using namespace picture_test;
 
@@ -185,4 +187,32 @@ TEST(PictureCorpus, BadFilesGiveTheEmptyPictureAndOneLine)
         EXPECT_EQ(picture.sizeTwips(), QSize(0, 0));
         EXPECT_NE(said.find("TSUKIMI3: " + file.filePath().toStdString() + ": "), std::string::npos) << said;
     }
+}
+
+// Where a size is told ahead of the decode (the show places a box by it
+// while the picture is still decoding), it is the size the load gives; a
+// file that does not load has none told ahead.
+TEST(PictureCorpus, SizeAheadOfTheDecodeIsTheLoadsSize)
+{
+    application();
+    int told = 0;
+    for (const char* kind : { "pictures/good", "pictures/bad" }) {
+        const auto folder = support::sharedTestData(kind);
+        if (!folder)
+            return; // skipped, or failed under CI
+        pictures::PictureCache::shared().clear();
+        for (const QFileInfo& file : QDir(*folder).entryInfoList(QDir::Files, QDir::Name)) {
+            SCOPED_TRACE(file.fileName().toStdString());
+            const std::optional<QSize> ahead = pictures::pictureSizeAhead(file.filePath());
+            testing::internal::CaptureStderr();
+            const pictures::Picture picture = pictures::loadPicture(file.filePath());
+            testing::internal::GetCapturedStderr();
+            if (!ahead)
+                continue;
+            ++told;
+            EXPECT_FALSE(picture.isEmpty());
+            EXPECT_EQ(*ahead, picture.sizeTwips());
+        }
+    }
+    EXPECT_GT(told, 10) << "the corpus's plain bitmaps have their size told ahead";
 }

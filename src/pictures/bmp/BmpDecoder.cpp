@@ -314,6 +314,38 @@ DecodeResult decodeDibBits(const DibLayout& layout, ByteView bits)
     return decodeUncompressed(layout, bits);
 }
 
+namespace {
+
+// The layout of a BMP or DIB file and its pixels, as decodeBmpFile reads them.
+bool readBmpLayout(ByteView file, DibLayout& layout, ByteView& bits, QString& error)
+{
+    if (file.size() < 2 || file.u8(0) != 'B' || file.u8(1) != 'M') {
+        // A packed DIB.
+        if (!readDibLayout(file, -1, false, layout, error))
+            return false;
+        bits = file.from(layout.bitsOffset);
+        return true;
+    }
+    constexpr qsizetype kFileHeader = 14;
+    // The size field is often wrong in old files when it is smaller than the
+    // file; one larger than the file means the file was cut.
+    const std::uint32_t declared = file.u32(2);
+    const std::uint32_t offBits = file.u32(10);
+    if (file.overrun())
+        return fail(error, "file header cut short");
+    if (declared > static_cast<std::uint64_t>(file.size()))
+        return fail(error, "file shorter than its header says");
+    if (offBits > static_cast<std::uint64_t>(file.size()) || offBits < kFileHeader)
+        return fail(error, "pixel data offset outside the file");
+    const ByteView dib = file.from(kFileHeader);
+    if (!readDibLayout(dib, offBits - kFileHeader, false, layout, error))
+        return false;
+    bits = dib.from(layout.bitsOffset);
+    return true;
+}
+
+} // namespace
+
 DecodeResult decodePackedDib(ByteView dib)
 {
     DibLayout layout;
@@ -325,25 +357,29 @@ DecodeResult decodePackedDib(ByteView dib)
 
 DecodeResult decodeBmpFile(ByteView file)
 {
-    if (file.size() < 2 || file.u8(0) != 'B' || file.u8(1) != 'M')
-        return decodePackedDib(file);
-    constexpr qsizetype kFileHeader = 14;
-    // The size field is often wrong in old files when it is smaller than the
-    // file; one larger than the file means the file was cut.
-    const std::uint32_t declared = file.u32(2);
-    const std::uint32_t offBits = file.u32(10);
-    if (file.overrun())
-        return failure(QStringLiteral("file header cut short"));
-    if (declared > static_cast<std::uint64_t>(file.size()))
-        return failure(QStringLiteral("file shorter than its header says"));
-    if (offBits > static_cast<std::uint64_t>(file.size()) || offBits < kFileHeader)
-        return failure(QStringLiteral("pixel data offset outside the file"));
-    const ByteView dib = file.from(kFileHeader);
     DibLayout layout;
+    ByteView bits;
     QString error;
-    if (!readDibLayout(dib, offBits - kFileHeader, false, layout, error))
+    if (!readBmpLayout(file, layout, bits, error))
         return failure(error);
-    return decodeDibBits(layout, dib.from(layout.bitsOffset));
+    return decodeDibBits(layout, bits);
+}
+
+QSize bmpSizeFromHeaders(ByteView file)
+{
+    DibLayout layout;
+    ByteView bits;
+    QString error;
+    if (!readBmpLayout(file, layout, bits, error))
+        return {};
+    if (layout.compression != kRgb && layout.compression != kBitFields)
+        return {};
+    // What decodeUncompressed refuses before and while it decodes.
+    if (!bits.has(0, dibStride(layout.width, layout.bitCount) * layout.height))
+        return {};
+    if (layout.bitCount <= 8 && layout.palette.size() < (qsizetype { 1 } << layout.bitCount))
+        return {};
+    return { layout.width, layout.height };
 }
 
 } // namespace pictures

@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -56,5 +57,12 @@ DecodeResult decodePackedDib(ByteView dib);
 
 // A BMP or DIB file: with a "BM" file header, or a packed DIB without one.
 DecodeResult decodeBmpFile(ByteView file);
+
+// The size in pixels that decodeBmpFile gives file, where its headers alone
+// decide it: uncompressed pixels that are all present, and a palette that
+// no index can fall outside. Empty where only the decode can tell (run-length
+// pixels, a short palette) and where the headers already fail the file. The
+// pixels are not read.
+QSize bmpSizeFromHeaders(ByteView file);
 
 } // namespace pictures
