@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <xcb/xcb.h>
 
 namespace desktop {
@@ -11,6 +12,47 @@ namespace desktop {
 struct ServerPictures::Connection {
     xcb_connection_t* c = nullptr;
     std::uint32_t maxRequestBytes = 0;
+};
+
+// The connection that carries the pixels: a second client of the same
+// server. Pixmaps are the server's resources, named by ids that every
+// client may use, so the window's connection copies from them and frees
+// them; those left when this connection closes go with it.
+struct ServerPictures::Uploads {
+    std::mutex mutex;
+    xcb_connection_t* c = nullptr;
+    bool own = false; // false: the window's connection, where no second one could be had
+    std::uint32_t maxRequestBytes = 0;
+    xcb_gcontext_t gc = 0;
+
+    Uploads(const Connection& window, xcb_window_t id)
+    {
+        c = xcb_connect(nullptr, nullptr);
+        own = xcb_connection_has_error(c) == 0;
+        if (own) {
+            // The same server: the window is known there too.
+            xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+            own = geometry && geometry->depth == 24;
+            std::free(geometry);
+        }
+        if (!own) {
+            xcb_disconnect(c);
+            c = window.c;
+        }
+        maxRequestBytes = own ? xcb_get_maximum_request_length(c) * 4 : window.maxRequestBytes;
+        gc = xcb_generate_id(c);
+        const std::uint32_t values[] = { 0 };
+        xcb_create_gc(c, gc, id, XCB_GC_GRAPHICS_EXPOSURES, values);
+    }
+    ~Uploads()
+    {
+        if (own)
+            xcb_disconnect(c);
+        else
+            xcb_free_gc(c, gc);
+    }
+    Uploads(const Uploads&) = delete;
+    Uploads& operator=(const Uploads&) = delete;
 };
 
 namespace {
@@ -57,6 +99,7 @@ std::unique_ptr<ServerPictures> ServerPictures::create(QWidget& window)
 
 ServerPictures::ServerPictures(std::unique_ptr<Connection> connection, unsigned window)
     : m_connection(std::move(connection))
+    , m_uploads(std::make_unique<Uploads>(*m_connection, window))
     , m_window(window)
 {
     xcb_connection_t* c = m_connection->c;
@@ -69,29 +112,53 @@ ServerPictures::ServerPictures(std::unique_ptr<Connection> connection, unsigned 
 
 ServerPictures::~ServerPictures()
 {
+    m_uploads.reset();
     xcb_free_gc(m_connection->c, m_gc);
     xcb_flush(m_connection->c);
 }
 
-ServerPictures::Id ServerPictures::upload(const QImage& source)
+namespace {
+
+// A pixmap of the window's depth with image's pixels, sent in bands of rows
+// that fit in one request.
+xcb_pixmap_t putImage(xcb_connection_t* c, xcb_gcontext_t gc, xcb_window_t window,
+    std::uint32_t maxRequestBytes, const QImage& source)
 {
     const QImage image
         = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
-    xcb_connection_t* c = m_connection->c;
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     const auto width = static_cast<std::uint16_t>(std::clamp(image.width(), 1, 32767));
     const auto height = static_cast<std::uint16_t>(std::clamp(image.height(), 1, 32767));
-    xcb_create_pixmap(c, 24, pixmap, m_window, width, height);
-    // In bands of rows that fit in one request.
+    xcb_create_pixmap(c, 24, pixmap, window, width, height);
     const auto stride = static_cast<std::uint32_t>(image.bytesPerLine());
-    const std::uint32_t requestBytes = std::min<std::uint32_t>(m_connection->maxRequestBytes, 1U << 20) - 64;
+    const std::uint32_t requestBytes = std::min<std::uint32_t>(maxRequestBytes, 1U << 20) - 64;
     const int rowsPerRequest = static_cast<int>(std::max<std::uint32_t>(1, requestBytes / stride));
     for (int y = 0; y < height; y += rowsPerRequest) {
         const int rows = std::min<int>(height - y, rowsPerRequest);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, m_gc, width, static_cast<std::uint16_t>(rows), 0,
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, static_cast<std::uint16_t>(rows), 0,
             static_cast<std::int16_t>(y), 0, 24, stride * static_cast<std::uint32_t>(rows),
             image.constScanLine(y));
     }
+    return pixmap;
+}
+
+} // namespace
+
+ServerPictures::Id ServerPictures::upload(const QImage& image)
+{
+    return putImage(m_connection->c, m_gc, m_window, m_connection->maxRequestBytes, image);
+}
+
+ServerPictures::Id ServerPictures::uploadAside(const QImage& image)
+{
+    const std::lock_guard lock(m_uploads->mutex);
+    xcb_connection_t* c = m_uploads->c;
+    const xcb_pixmap_t pixmap = putImage(c, m_uploads->gc, m_window, m_uploads->maxRequestBytes, image);
+    // A round trip: once its reply is in, the server has drawn every band,
+    // and a copy sent on the window's connection finds the pixmap complete.
+    // (On the window's own connection the copies follow the bands anyway.)
+    if (m_uploads->own)
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     return pixmap;
 }
 
@@ -141,6 +208,19 @@ void ServerPictures::copy(Id picture, const QRect& source, QPoint target)
         static_cast<std::int16_t>(from.y()), static_cast<std::int16_t>(visible.x()),
         static_cast<std::int16_t>(visible.y()), static_cast<std::uint16_t>(visible.width()),
         static_cast<std::uint16_t>(visible.height()));
+}
+
+void ServerPictures::fill(const QRect& rect, QRgb colour)
+{
+    const QRect visible = rect & QRect(-32768, -32768, 65535, 65535);
+    if (visible.isEmpty())
+        return;
+    // The pixel as an RGB32 image holds it, as the uploads take it.
+    const std::uint32_t pixel = colour & 0xFFFFFFU;
+    xcb_change_gc(m_connection->c, m_gc, XCB_GC_FOREGROUND, &pixel);
+    const xcb_rectangle_t r { static_cast<std::int16_t>(visible.x()), static_cast<std::int16_t>(visible.y()),
+        static_cast<std::uint16_t>(visible.width()), static_cast<std::uint16_t>(visible.height()) };
+    xcb_poly_fill_rectangle(m_connection->c, m_window, m_gc, 1, &r);
 }
 
 void ServerPictures::flush()

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRgb>
 #include <QSize>
 #include <cstdint>
 #include <memory>
@@ -31,8 +32,14 @@ public:
     ServerPictures(const ServerPictures&) = delete;
     ServerPictures& operator=(const ServerPictures&) = delete;
 
-    // A copy of image (RGB32) that the server holds, until release().
+    // A copy of image (RGB32) that the server holds, until release(). On
+    // the window's connection, from the window's thread.
     Id upload(const QImage& image);
+    // The same from any thread, one such upload at a time: the pixels go on
+    // a connection of their own, so that a large picture neither holds up
+    // the window's requests nor waits behind them, and the call returns
+    // once the server holds all of them.
+    Id uploadAside(const QImage& image);
     // A rectangle in a colour, 0xRRGGBB.
     struct Fill {
         QRect rect;
@@ -48,14 +55,18 @@ public:
     void setBackground(Id picture);
     // Copies source of picture into the window with its top-left at target.
     void copy(Id picture, const QRect& source, QPoint target);
+    // Fills rect of the window with colour (its alpha ignored).
+    void fill(const QRect& rect, QRgb colour);
     // Sends what is pending to the server.
     void flush();
 
 private:
     struct Connection;
+    struct Uploads;
     ServerPictures(std::unique_ptr<Connection> connection, unsigned window);
 
     std::unique_ptr<Connection> m_connection;
+    std::unique_ptr<Uploads> m_uploads;
     unsigned m_window = 0;
     unsigned m_gc = 0;
 };
