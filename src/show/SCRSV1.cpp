@@ -61,9 +61,10 @@ public:
     }
     double SW() override { return m_window.m_host.area().width() * double(units::kTwipsPerPixel); }
     double SH() override { return m_window.m_host.area().height() * double(units::kTwipsPerPixel); }
+    // Known at once: the decode goes on while the lanes do.
     SizeTwips pictureSize(const std::string& file) override
     {
-        const QSize s = m_window.m_painter.pictureOf(PictureRef::fromFile(file)).sizeTwips();
+        const QSize s = m_window.m_painter.pictureSize(PictureRef::fromFile(file));
         return { double(s.width()), double(s.height()) };
     }
     double rnd() override { return std::generate_canonical<double, 53>(m_generator); }
@@ -83,6 +84,7 @@ private:
 
 SCRSV1::SCRSV1()
     : m_env(std::make_unique<Env>(*this))
+    , m_painter(ShowPainter::workInBackground())
 {
     // No border, no title bar (the host decides the rest).
     setWindowFlags(m_host.windowFlags());
@@ -139,15 +141,16 @@ void SCRSV1::Timer2_Timer()
 }
 
 // One lane's tick, then only what it changed is painted again: the old and
-// the new rectangle of every box that moved or changed its look. A new pass
-// lets go of the picture that has left.
+// the new rectangle of every box that moved or changed its look, and every
+// box whose image was made since it was painted in its colour alone. A new
+// pass lets go of the picture that has left.
 void SCRSV1::laneTick(const LaneParams& lane, int timer)
 {
     if (!m_loaded)
         return;
     const LaneBoxes before = laneBoxes(m_stage);
     const bool newPass = tick(m_stage, lane, *m_env);
-    const QRegion dirty = ShowPainter::changedRegion(before, m_stage) & rect();
+    const QRegion dirty = (ShowPainter::changedRegion(before, m_stage) + m_painter.advance(m_stage)) & rect();
     if (!dirty.isEmpty()) {
         if (m_painter.drawsOnServer())
             m_painter.paint(m_stage, dirty);
@@ -163,10 +166,11 @@ void SCRSV1::laneTick(const LaneParams& lane, int timer)
 }
 
 // The picture that the next pass will load is decoded on a thread of the
-// pool while the lanes go on, so that no tick waits for it; the picture
-// cache keeps it, within a budget of one screen's worth of pixels, and the
-// pass takes it from there (or waits for the rest of a decode still under
-// way).
+// pool while the lanes go on; the picture cache keeps it, within a budget
+// of one screen's worth of pixels, and the pass takes it from there. A pass
+// that comes before the decode has ended places its box by the size the
+// picture's headers tell, and the painter shows the box in its colour
+// until the picture is decoded and composed (ShowPainter::advance).
 void SCRSV1::preloadUpcoming()
 {
     const QString upcoming = QString::fromStdString(upcomingPicture(m_stage));
@@ -221,6 +225,10 @@ void SCRSV1::Form_Load()
         m_painter.drawOnServer(std::move(server));
         setAttribute(Qt::WA_PaintOnScreen);
     }
+    // The first pictures' boxes are composed while the window comes up,
+    // and the picture of the first new pass is decoded ahead.
+    m_painter.advance(m_stage);
+    preloadUpcoming();
 
     // Onto the screen, complete. Where the compositor places the windows
     // (it ignores positions), the show is full screen on its screen, each

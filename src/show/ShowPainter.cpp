@@ -7,9 +7,12 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QThreadPool>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 namespace show {
 
@@ -25,9 +28,100 @@ bool shows(const Box& box, const PictureRef& picture, std::uint32_t backColor)
     return box.picture == picture && box.backColor == backColor;
 }
 
+template <typename T> bool isReady(const std::shared_future<T>& future)
+{
+    return future.valid() && future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+template <typename T> std::shared_future<T> readyFuture(T value)
+{
+    std::promise<T> promise;
+    promise.set_value(std::move(value));
+    return promise.get_future().share();
+}
+
+// The size of a box's image: a pixel larger each way than its size in
+// twips gives, so that it covers the box however its edges round.
+QSize imageSize(const Box& box)
+{
+    return QSize(
+        int(std::ceil(box.W / units::kTwipsPerPixel)) + 1, int(std::ceil(box.H / units::kTwipsPerPixel)) + 1)
+        .expandedTo(QSize(1, 1));
+}
+
+QImage compose(const pictures::Picture& picture, QSize size, std::uint32_t backColor)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(units::colourFromSystem(backColor));
+    if (!picture.isEmpty()) {
+        QPainter painter(&image);
+        picture.paint(painter,
+            QRectF(0, 0, units::twipsToPixels(picture.sizeTwips().width()),
+                units::twipsToPixels(picture.sizeTwips().height())));
+    }
+    return image;
+}
+
+ShowPainter::Work::Load loadAtOnce(const std::string& file)
+{
+    pictures::Picture picture = pictures::loadPicture(QString::fromStdString(file));
+    const QSize size = picture.sizeTwips();
+    return { size, readyFuture(std::move(picture)) };
+}
+
+class AtOnce : public ShowPainter::Work {
+public:
+    Load load(const std::string& file) override { return loadAtOnce(file); }
+    void run(std::function<void()> job) override { job(); }
+};
+
+class InBackground : public ShowPainter::Work {
+public:
+    InBackground()
+    {
+        // One box at a time: the show needs one new box per pass.
+        m_composing.setMaxThreadCount(1);
+    }
+    ~InBackground() override { m_composing.waitForDone(); }
+    InBackground(const InBackground&) = delete;
+    InBackground& operator=(const InBackground&) = delete;
+
+    Load load(const std::string& file) override
+    {
+        const QString name = QString::fromStdString(file);
+        const std::optional<QSize> size = pictures::pictureSizeAhead(name);
+        if (!size)
+            return loadAtOnce(file);
+        auto promise = std::make_shared<std::promise<pictures::Picture>>();
+        Load load { *size, promise->get_future().share() };
+        QThreadPool::globalInstance()->start(
+            [name, promise] { promise->set_value(pictures::loadPicture(name)); });
+        return load;
+    }
+    void run(std::function<void()> job) override { m_composing.start(std::move(job)); }
+
+private:
+    QThreadPool m_composing;
+};
+
 } // namespace
 
+std::unique_ptr<ShowPainter::Work> ShowPainter::workAtOnce()
+{
+    return std::make_unique<AtOnce>();
+}
+
+std::unique_ptr<ShowPainter::Work> ShowPainter::workInBackground()
+{
+    return std::make_unique<InBackground>();
+}
+
 ShowPainter::ShowPainter()
+    : ShowPainter(workAtOnce())
+{ }
+
+ShowPainter::ShowPainter(std::unique_ptr<Work> work)
+    : m_work(std::move(work))
 {
     for (int m = 0; m < kPoolSize; ++m) {
         Picture1[m] = pictures::Picture(icons::readIcon(icons::poolIconPath(1, m)));
@@ -67,6 +161,21 @@ const QImage& ShowPainter::surface() const
     return m_surface;
 }
 
+const ShowPainter::Work::Load& ShowPainter::loaded(const std::string& file)
+{
+    auto it = m_pictures.find(file);
+    if (it == m_pictures.end())
+        it = m_pictures.emplace(file, m_work->load(file)).first;
+    return it->second;
+}
+
+QSize ShowPainter::pictureSize(const PictureRef& ref)
+{
+    if (ref.source == PictureRef::Source::File)
+        return loaded(ref.file).sizeTwips;
+    return pictureOf(ref).sizeTwips();
+}
+
 const pictures::Picture& ShowPainter::pictureOf(const PictureRef& ref)
 {
     static const pictures::Picture none;
@@ -80,10 +189,7 @@ const pictures::Picture& ShowPainter::pictureOf(const PictureRef& ref)
     case PictureRef::Source::File:
         break;
     }
-    auto it = m_pictures.find(ref.file);
-    if (it == m_pictures.end())
-        it = m_pictures.emplace(ref.file, pictures::loadPicture(QString::fromStdString(ref.file))).first;
-    return it->second;
+    return loaded(ref.file).picture.get();
 }
 
 void ShowPainter::dropUnusedPictures(const Stage& stage)
@@ -93,29 +199,22 @@ void ShowPainter::dropUnusedPictures(const Stage& stage)
     std::erase_if(m_pictures, [&](const auto& entry) {
         return entry.first != stage.picdisplay.picture.file && entry.first != stage.picdisplay2.picture.file;
     });
-    std::erase_if(m_composed, [&](const Composed& c) {
+    std::erase_if(m_composed, [&](Composed& c) {
         const bool used = std::any_of(std::begin(boxes), std::end(boxes),
             [&](const Box* b) { return shows(*b, c.picture, c.backColor); });
-        if (!used && m_server)
-            m_server->release(c.onServer);
-        return !used;
+        if (used)
+            return false;
+        if (c.making.valid())
+            m_dropped.push_back(std::move(c.making)); // its pixmap is let go of when it comes
+        else if (m_server)
+            m_server->release(c.made.onServer);
+        return true;
     });
 }
 
 QImage ShowPainter::composeBox(const Box& box)
 {
-    const pictures::Picture& picture = pictureOf(box.picture);
-    const QSize size(
-        int(std::ceil(box.W / units::kTwipsPerPixel)) + 1, int(std::ceil(box.H / units::kTwipsPerPixel)) + 1);
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    image.fill(units::colourFromSystem(box.backColor));
-    if (!picture.isEmpty()) {
-        QPainter painter(&image);
-        picture.paint(painter,
-            QRectF(0, 0, units::twipsToPixels(picture.sizeTwips().width()),
-                units::twipsToPixels(picture.sizeTwips().height())));
-    }
-    return image;
+    return compose(pictureOf(box.picture), imageSize(box), box.backColor);
 }
 
 ShowPainter::Composed& ShowPainter::composed(const Box& box)
@@ -125,19 +224,87 @@ ShowPainter::Composed& ShowPainter::composed(const Box& box)
         if (shows(box, c.picture, c.backColor) && c.size.width() >= needed.width()
             && c.size.height() >= needed.height())
             return c;
-    QImage image = composeBox(box);
-    // The box's image stands for its picture from now on.
-    if (box.picture.source == PictureRef::Source::File)
+    Composed c { box.picture, box.backColor, imageSize(box), {}, false, false, {}, {} };
+    if (box.picture.source == PictureRef::Source::File) {
+        c.source = loaded(box.picture.file).picture;
+        // The box's image stands for its picture from now on.
         m_pictures.erase(box.picture.file);
-    const QSize size = image.size();
-    m_composed.push_back({ box.picture, box.backColor, std::move(image), size, 0 });
-    Composed& c = m_composed.back();
-    if (m_server) {
-        // The server holds the box; only its size stays here.
-        c.onServer = m_server->upload(c.image);
-        c.image = QImage();
+    } else {
+        // An icon, or an empty box: small, composed at once.
+        c.made.image = compose(pictureOf(box.picture), c.size, c.backColor);
+        c.ready = true;
+        if (m_server) {
+            c.made.onServer = m_server->upload(c.made.image);
+            c.made.image = QImage();
+        }
     }
-    return c;
+    m_composed.push_back(std::move(c));
+    Composed& added = m_composed.back();
+    startComposing(added);
+    takeOver(added);
+    return added;
+}
+
+// Once its picture is decoded, the box is composed and sent to the server
+// by the work.
+void ShowPainter::startComposing(Composed& c)
+{
+    if (c.ready || c.making.valid() || !isReady(c.source))
+        return;
+    auto promise = std::make_shared<std::promise<Composition>>();
+    c.making = promise->get_future().share();
+    m_work->run(
+        [promise, picture = c.source.get(), size = c.size, colour = c.backColor, server = m_server.get()] {
+            Composition made { compose(picture, size, colour), 0 };
+            if (server) {
+                made.onServer = server->uploadAside(made.image);
+                made.image = QImage();
+            }
+            promise->set_value(std::move(made));
+        });
+    c.source = {};
+}
+
+void ShowPainter::takeOver(Composed& c)
+{
+    if (!isReady(c.making))
+        return;
+    c.made = c.making.get();
+    c.making = {};
+    c.ready = true;
+    // Composed before the server held the pictures.
+    if (m_server && !c.made.onServer) {
+        c.made.onServer = m_server->upload(c.made.image);
+        c.made.image = QImage();
+    }
+}
+
+QRegion ShowPainter::advance(const Stage& stage)
+{
+    for (int i = 0; i < kLaneBoxCount; ++i) {
+        Composed& c = composed(box(stage, static_cast<LaneBox>(i)));
+        startComposing(c);
+        takeOver(c);
+    }
+    std::erase_if(m_dropped, [&](const std::shared_future<Composition>& made) {
+        if (!isReady(made))
+            return false;
+        if (m_server)
+            m_server->release(made.get().onServer);
+        return true;
+    });
+    QRegion again;
+    for (Composed& c : m_composed) {
+        if (!c.ready || !c.paintedUnready)
+            continue;
+        c.paintedUnready = false;
+        for (int i = 0; i < kLaneBoxCount; ++i) {
+            const Box& b = box(stage, static_cast<LaneBox>(i));
+            if (shows(b, c.picture, c.backColor))
+                again += pixelsOf(b);
+        }
+    }
+    return again;
 }
 
 QRegion ShowPainter::changedRegion(const LaneBoxes& before, const Stage& after)
@@ -180,8 +347,10 @@ void ShowPainter::drawOnServer(std::unique_ptr<desktop::ServerPictures> server)
 {
     m_server = std::move(server);
     for (Composed& c : m_composed) {
-        c.onServer = m_server->upload(c.image);
-        c.image = QImage();
+        if (!c.ready)
+            continue;
+        c.made.onServer = m_server->upload(c.made.image);
+        c.made.image = QImage();
     }
     m_surfaceOnServer = m_server->filled(m_surfaceSize, m_surfaceRgb, m_surfaceFills);
     m_server->setBackground(m_surfaceOnServer);
@@ -192,10 +361,18 @@ void ShowPainter::drawOnServer(std::unique_ptr<desktop::ServerPictures> server)
 void ShowPainter::paint(const Stage& stage, const QRegion& dirty)
 {
     for (const Copy& c : plan(stage, dirty)) {
-        const desktop::ServerPictures::Id source = c.source == kSurface
-            ? m_surfaceOnServer
-            : composed(box(stage, static_cast<LaneBox>(c.source))).onServer;
-        m_server->copy(source, c.from, c.to);
+        if (c.source == kSurface) {
+            m_server->copy(m_surfaceOnServer, c.from, c.to);
+            continue;
+        }
+        const Box& b = box(stage, static_cast<LaneBox>(c.source));
+        Composed& made = composed(b);
+        if (made.ready) {
+            m_server->copy(made.made.onServer, c.from, c.to);
+        } else {
+            made.paintedUnready = true;
+            m_server->fill(QRect(c.to, c.from.size()), units::colourFromSystem(b.backColor).rgb());
+        }
     }
     m_server->flush();
 }
@@ -203,9 +380,18 @@ void ShowPainter::paint(const Stage& stage, const QRegion& dirty)
 void ShowPainter::paint(QPainter& painter, const Stage& stage, const QRegion& dirty)
 {
     for (const Copy& c : plan(stage, dirty)) {
-        const QImage& source
-            = c.source == kSurface ? surface() : composed(box(stage, static_cast<LaneBox>(c.source))).image;
-        painter.drawImage(c.to, source, c.from);
+        if (c.source == kSurface) {
+            painter.drawImage(c.to, surface(), c.from);
+            continue;
+        }
+        const Box& b = box(stage, static_cast<LaneBox>(c.source));
+        Composed& made = composed(b);
+        if (made.ready) {
+            painter.drawImage(c.to, made.made.image, c.from);
+        } else {
+            made.paintedUnready = true;
+            painter.fillRect(QRect(c.to, c.from.size()), units::colourFromSystem(b.backColor));
+        }
     }
 }
 

@@ -9,6 +9,11 @@
 // picture; a frame is then a list of plain copies that writes every pixel
 // once. Where the X server can hold the images, it is given them and makes
 // the copies itself; otherwise Qt paints them into the window.
+//
+// The slow part of a new picture, its decode, the composing of its box and
+// the box's way to the server, can be done away from the show's thread (see
+// Work): a box whose image is not yet made is painted in its background
+// colour, and the tick after the work is done paints it again.
 
 #include "desktop/ServerPictures.h"
 #include "pictures/Picture.h"
@@ -22,6 +27,8 @@
 #include <QRegion>
 #include <QSize>
 #include <array>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -33,9 +40,34 @@ namespace show {
 
 class ShowPainter {
 public:
-    // Loads the icons of both pools.
+    // Where the painter's slow work is done: the decode of a file's
+    // picture, and the composing of a box with its upload to the server.
+    class Work {
+    public:
+        virtual ~Work() = default;
+        struct Load {
+            QSize sizeTwips; // the size the picture will have, known at once
+            std::shared_future<pictures::Picture> picture;
+        };
+        // Starts loading the picture file named file.
+        virtual Load load(const std::string& file) = 0;
+        // Runs job, at once or on another thread.
+        virtual void run(std::function<void()> job) = 0;
+    };
+    // All of it at once, on the calling thread: a file is decoded when its
+    // size is asked for, a box composed when it is first painted.
+    static std::unique_ptr<Work> workAtOnce();
+    // A file whose size its headers tell ahead is decoded on a thread of
+    // the global pool, and boxes are composed (and sent to the server) on a
+    // thread of the work's own; other files are decoded at once.
+    static std::unique_ptr<Work> workInBackground();
+
+    // Loads the icons of both pools; the work is done at once.
     ShowPainter();
+    explicit ShowPainter(std::unique_ptr<Work> work);
     ~ShowPainter();
+    ShowPainter(const ShowPainter&) = delete;
+    ShowPainter& operator=(const ShowPainter&) = delete;
 
     // The retained image: size pixels, all in colour (00BBGGRR).
     void resetSurface(QSize size, std::uint32_t colour);
@@ -48,8 +80,12 @@ public:
     // where the server draws. Null once the server holds it.
     const QImage& surface() const;
 
-    // The picture a box shows; a file is loaded on its first use and held
-    // until dropUnusedPictures() lets go of it.
+    // The size in twips of the picture a box shows, without waiting for
+    // its decode; a file's load starts on its first use.
+    QSize pictureSize(const PictureRef& ref);
+    // The picture a box shows, once decoded (this waits for the decode); a
+    // file is loaded on its first use and held until dropUnusedPictures()
+    // lets go of it.
     const pictures::Picture& pictureOf(const PictureRef& ref);
     // Lets go of every loaded file that neither slide box shows and of every
     // composed box that no box shows. A loaded file is held only until its
@@ -69,6 +105,13 @@ public:
     // another look, in pixels; empty when the tick changed nothing.
     static QRegion changedRegion(const LaneBoxes& before, const Stage& after);
 
+    // At a tick, once the lanes have moved: starts the work that the lane
+    // boxes of stage need (composing a box once its picture is decoded),
+    // takes over the work that has finished, and gives the rectangles (in
+    // pixels) of the boxes that were painted before their image was made,
+    // to be painted again now. Never waits for the work.
+    QRegion advance(const Stage& stage);
+
     // One copy of a frame: from of the retained image (source kSurface) or
     // of a composed lane box (source: its LaneBox), to the window at to.
     static constexpr int kSurface = -1;
@@ -87,7 +130,7 @@ public:
     static std::vector<Copy> plan(const Stage& stage, const QRegion& dirty);
 
     // From now on the server holds the retained image and the boxes and
-    // copies them into the window.
+    // copies them into the window. Before the first advance().
     void drawOnServer(std::unique_ptr<desktop::ServerPictures> server);
     bool drawsOnServer() const { return m_server != nullptr; }
 
@@ -97,14 +140,24 @@ public:
     void paint(QPainter& painter, const Stage& stage, const QRegion& dirty);
 
 private:
+    struct Composition {
+        QImage image; // null where the server holds it
+        desktop::ServerPictures::Id onServer = 0;
+    };
     struct Composed {
         PictureRef picture;
         std::uint32_t backColor = 0;
-        QImage image; // null where the server holds it
         QSize size;
-        desktop::ServerPictures::Id onServer = 0;
+        Composition made;
+        bool ready = false; // made holds the box
+        bool paintedUnready = false; // painted in its colour before it was ready
+        std::shared_future<pictures::Picture> source; // a file's picture, until its composing starts
+        std::shared_future<Composition> making; // while it is composed
     };
     Composed& composed(const Box& box);
+    void startComposing(Composed& c);
+    void takeOver(Composed& c);
+    const Work::Load& loaded(const std::string& file);
 
     QSize m_surfaceSize;
     std::uint32_t m_surfaceRgb = 0; // 0xRRGGBB
@@ -112,10 +165,13 @@ private:
     mutable QImage m_surface; // made on first use
     std::array<pictures::Picture, kPoolSize> Picture1;
     std::array<pictures::Picture, kPoolSize> Picture2;
-    std::unordered_map<std::string, pictures::Picture> m_pictures; // loaded files by name
+    std::unordered_map<std::string, Work::Load> m_pictures; // loaded files by name
     std::vector<Composed> m_composed; // the boxes as they look
+    std::vector<std::shared_future<Composition>> m_dropped; // composed for boxes gone meanwhile
     std::unique_ptr<desktop::ServerPictures> m_server;
     desktop::ServerPictures::Id m_surfaceOnServer = 0;
+    // Last: its work, which may use the server, ends before the server goes.
+    std::unique_ptr<Work> m_work;
 };
 
 } // namespace show

@@ -16,6 +16,11 @@
 #include <QPainter>
 #include <QString>
 #include <cstdlib>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,6 +168,55 @@ inline void prepareSurface(show::ShowPainter& painter)
 {
     painter.resetSurface(QSize(kWidth, kHeight), 0xFFFFFF);
     painter.drawGradient(0xFFFFFF, kWidth * 15.0, kHeight * 15.0);
+}
+
+// Work that the test does by hand: a file's size is known when its load
+// starts, its decode ends when the test says, and composing waits in a
+// queue until the test runs it.
+class HandWork : public show::ShowPainter::Work {
+public:
+    struct Shared {
+        std::map<std::string, std::promise<pictures::Picture>> decodes;
+        std::deque<std::function<void()>> jobs;
+    };
+    explicit HandWork(std::shared_ptr<Shared> shared)
+        : m_shared(std::move(shared))
+    { }
+    Load load(const std::string& file) override
+    {
+        std::promise<pictures::Picture>& decode = m_shared->decodes[file];
+        decode = {};
+        return { pictures::loadPicture(QString::fromStdString(file)).sizeTwips(),
+            decode.get_future().share() };
+    }
+    void run(std::function<void()> job) override { m_shared->jobs.push_back(std::move(job)); }
+
+private:
+    std::shared_ptr<Shared> m_shared;
+};
+
+inline void finishDecodes(HandWork::Shared& work)
+{
+    for (auto& [file, decode] : work.decodes)
+        decode.set_value(pictures::loadPicture(QString::fromStdString(file)));
+    work.decodes.clear();
+}
+
+inline void runJobs(HandWork::Shared& work)
+{
+    for (; !work.jobs.empty(); work.jobs.pop_front())
+        work.jobs.front()();
+}
+
+// The stage with every file picture gone: each such box in its colour alone.
+inline show::Stage withoutFiles(show::Stage stage)
+{
+    for (int i = 0; i < show::kLaneBoxCount; ++i) {
+        show::Box& b = show::box(stage, static_cast<show::LaneBox>(i));
+        if (b.picture.source == show::PictureRef::Source::File)
+            b.picture = show::PictureRef::empty();
+    }
+    return stage;
 }
 
 // The first pixel where two frames differ, for a failure message.

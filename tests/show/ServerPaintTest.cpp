@@ -22,7 +22,8 @@ using show::ShowPainter;
 // A window drawn by the server, as the show window is.
 class ServerWindow : public QWidget {
 public:
-    ServerWindow()
+    explicit ServerWindow(std::unique_ptr<ShowPainter::Work> work = ShowPainter::workAtOnce())
+        : painter(std::move(work))
     {
         setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
         setAttribute(Qt::WA_PaintOnScreen);
@@ -30,6 +31,19 @@ public:
         winId();
     }
     QPaintEngine* paintEngine() const override { return nullptr; }
+    // Shows the stage, drawn by the server; false where the server holds no
+    // pictures or the window does not appear.
+    bool start(const show::Stage& shown)
+    {
+        stage = shown;
+        paintstages::prepareSurface(painter);
+        auto server = desktop::ServerPictures::create(*this);
+        if (!server)
+            return false;
+        painter.drawOnServer(std::move(server));
+        show();
+        return QTest::qWaitForWindowExposed(this);
+    }
     ShowPainter painter;
     show::Stage stage;
 
@@ -67,14 +81,8 @@ TEST(ServerPainting, FramesEqualQtsFramesOfTheSameStage)
     for (const auto& row : paintstages::rows(dir.path())) {
         SCOPED_TRACE(row.name);
         ServerWindow w;
-        w.stage = row.stage;
-        paintstages::prepareSurface(w.painter);
-        auto server = desktop::ServerPictures::create(w);
-        ASSERT_TRUE(server) << "the X server holds no pictures";
-        w.painter.drawOnServer(std::move(server));
+        ASSERT_TRUE(w.start(row.stage)) << "no window drawn by the X server";
         w.painter.dropUnusedPictures(w.stage);
-        w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         w.painter.paint(w.stage, QRegion(w.rect()));
         QImage expected = paintedByQt(w.stage);
         QImage frame = onScreen();
@@ -134,6 +142,33 @@ TEST(ServerPainting, SurfaceEqualsQtsSurface)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         w.painter.paint(w.stage, QRegion(w.rect()));
         const QImage frame = onScreen();
+        EXPECT_TRUE(frame == expected) << paintstages::firstDifference(frame, expected);
+    }
+}
+
+// A box whose picture is still decoding is filled by the server in the
+// box's colour; the work done, the region advance() gives is painted from
+// the box the server holds.
+TEST(ServerPainting, BoxesNotYetMadeAreFilledInTheirColour)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& row : paintstages::rows(dir.path())) {
+        SCOPED_TRACE(row.name);
+        auto work = std::make_shared<paintstages::HandWork::Shared>();
+        ServerWindow w(std::make_unique<paintstages::HandWork>(work));
+        ASSERT_TRUE(w.start(row.stage)) << "no window drawn by the X server";
+        w.painter.paint(w.stage, QRegion(w.rect()));
+        QImage expected = paintedByQt(paintstages::withoutFiles(w.stage));
+        QImage frame = onScreen();
+        ASSERT_TRUE(frame == expected) << "unready " << paintstages::firstDifference(frame, expected);
+        paintstages::finishDecodes(*work);
+        w.painter.advance(w.stage);
+        paintstages::runJobs(*work); // composed and sent to the server on this thread
+        w.painter.paint(w.stage, w.painter.advance(w.stage) & w.rect());
+        expected = paintedByQt(w.stage);
+        frame = onScreen();
         EXPECT_TRUE(frame == expected) << paintstages::firstDifference(frame, expected);
     }
 }

@@ -11,7 +11,12 @@
 
 #include <QPainter>
 #include <QTemporaryDir>
+#include <deque>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -138,6 +143,98 @@ TEST_F(ShowPainting, ChangedRegionRepaintsToTheWholeNewFrame)
             EXPECT_TRUE(frame == expected) << paintstages::firstDifference(frame, expected);
         }
     }
+}
+
+QRegion fileBoxes(const show::Stage& stage)
+{
+    QRegion region;
+    for (int i = 0; i < show::kLaneBoxCount; ++i) {
+        const show::Box& b = show::box(stage, static_cast<show::LaneBox>(i));
+        if (b.picture.source == show::PictureRef::Source::File)
+            region += pixelsOf(b);
+    }
+    return region;
+}
+
+// A painter whose work the test does by hand, beside one that does it at
+// once, over the same retained image.
+struct ByHand {
+    ByHand()
+        : painter(std::make_unique<paintstages::HandWork>(work))
+    {
+        paintstages::prepareSurface(plain);
+        paintstages::prepareSurface(painter);
+        surface = plain.surface().copy();
+    }
+    // The whole frame of stage, painted before any work is done.
+    QImage unready(const show::Stage& stage)
+    {
+        return paintedByPainter(
+            painter, QImage(surface.size(), QImage::Format_RGB32), stage, QRegion(surface.rect()));
+    }
+    ShowPainter plain;
+    std::shared_ptr<paintstages::HandWork::Shared> work = std::make_shared<paintstages::HandWork::Shared>();
+    ShowPainter painter;
+    QImage surface;
+};
+
+// While a box's picture is decoded and composed the box shows its colour;
+// the first advance after the work gives the region to paint again, once,
+// and painting it completes the frame.
+TEST_F(ShowPainting, ABoxIsPaintedInItsColourUntilItsPictureIsMadeThenAgain)
+{
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ByHand t;
+        auto& [plain, work, painter, surface] = t;
+        for (int i = 0; i < show::kLaneBoxCount; ++i) {
+            const show::Box& b = show::box(row.stage, static_cast<show::LaneBox>(i));
+            EXPECT_EQ(painter.pictureSize(b.picture), plain.pictureOf(b.picture).sizeTwips());
+        }
+
+        const QImage unready = t.unready(row.stage);
+        const QImage inColour = drawnBoxByBox(plain, surface, paintstages::withoutFiles(row.stage));
+        EXPECT_TRUE(unready == inColour) << paintstages::firstDifference(unready, inColour);
+        EXPECT_TRUE(painter.advance(row.stage).isEmpty()) << "nothing is made before its decode";
+        paintstages::finishDecodes(*work);
+        EXPECT_TRUE(painter.advance(row.stage).isEmpty()) << "nothing is made before it is composed";
+        paintstages::runJobs(*work);
+
+        const QRegion again = painter.advance(row.stage) & surface.rect();
+        EXPECT_TRUE((again - fileBoxes(row.stage)).isEmpty()) << "only the boxes of files";
+        const QImage frame = paintedByPainter(painter, unready, row.stage, again);
+        const QImage expected = drawnBoxByBox(plain, surface, row.stage);
+        EXPECT_TRUE(frame == expected) << paintstages::firstDifference(frame, expected);
+        EXPECT_TRUE(painter.advance(row.stage).isEmpty()) << "handed over once";
+        EXPECT_TRUE(work->jobs.empty());
+    }
+}
+
+// A picture that leaves its box before the box is made: its work ends
+// unseen, and only the boxes that still show a picture painted unready are
+// painted again.
+TEST_F(ShowPainting, APictureThatLeavesBeforeItsBoxIsMadeIsNotPaintedAgain)
+{
+    const auto& row = rows.front();
+    ByHand t;
+    auto& [plain, work, painter, surface] = t;
+    const QImage unready = t.unready(row.stage);
+    paintstages::finishDecodes(*work);
+    painter.advance(row.stage); // composing starts
+
+    // The first lane begins a pass with the empty picture before its box is made.
+    show::Stage after = row.stage;
+    after.picdisplay.picture = show::PictureRef::empty();
+    after.picdisplay.W = after.picdisplay.H = 0;
+    painter.dropUnusedPictures(after);
+    paintstages::runJobs(*work);
+    const QRegion again = painter.advance(after) & surface.rect();
+    EXPECT_EQ(again, QRegion(pixelsOf(after.picdisplay2)) & surface.rect());
+    const QRegion dirty = ShowPainter::changedRegion(show::laneBoxes(row.stage), after) & surface.rect();
+    const QImage frame = paintedByPainter(painter, unready, after, dirty + again);
+    const QImage expected = drawnBoxByBox(plain, surface, after);
+    EXPECT_TRUE(frame == expected) << paintstages::firstDifference(frame, expected);
+    EXPECT_TRUE(painter.advance(after).isEmpty());
 }
 
 } // namespace
