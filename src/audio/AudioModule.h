@@ -14,11 +14,15 @@ class AudioOutput;
 
 // What the module offers; the loader checks kVersion before it uses the rest.
 struct AudioModule {
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     int version = kVersion;
     AudioOutput* (*output)() = nullptr;
     int (*soundFontLoads)() = nullptr;
     QString (*soundFontInUse)() = nullptr;
+    // The output's ready() without its soundfont, then the soundfont: for a
+    // thread that brings the output up ahead.
+    bool (*readyAhead)() = nullptr;
+    void (*loadSoundFont)() = nullptr;
 };
 
 // The name of the module's one exported function, which gives its table.

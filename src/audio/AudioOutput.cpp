@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <latch>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -86,6 +87,7 @@ struct Loaded {
     const AudioModule* module = nullptr;
     AudioOutput* output = nullptr;
     std::thread preparing;
+    std::latch decided { 1 }; // the thread brought the output up, or found none
 };
 
 Loaded& loaded()
@@ -116,7 +118,7 @@ AudioOutput& audioOutput()
         return *g_output;
     Loaded& state = loaded();
     if (state.preparing.joinable())
-        state.preparing.join();
+        state.decided.wait();
     return moduleOutput();
 }
 
@@ -130,7 +132,21 @@ void prepareAudioOutput()
     Loaded& state = loaded();
     if (g_output || state.preparing.joinable())
         return;
-    state.preparing = std::thread([] { moduleOutput().ready(); });
+    // The output is there, or not, once SDL's device is open and the
+    // synthesiser has chosen its soundfont; the soundfont then loads while
+    // the GUI thread goes on (a piece that plays before it has loaded
+    // sounds once it has).
+    state.preparing = std::thread([&state] {
+        AudioOutput& output = moduleOutput();
+        const AudioModule* module = state.module;
+        if (module)
+            module->readyAhead();
+        else
+            output.ready();
+        state.decided.count_down();
+        if (module)
+            module->loadSoundFont();
+    });
 }
 
 int soundFontLoads()

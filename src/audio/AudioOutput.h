@@ -8,10 +8,13 @@
 // Contract:
 // - Every call is made on the GUI thread, but for the first ready(), which
 //   prepareAudioOutput() may make on a thread of its own; audioOutput()
-//   waits for it, so no other call overlaps it.
+//   waits for it, so no other call overlaps it. (The synthesiser's
+//   soundfont may go on loading on that thread: see MidiSynth.h.)
 // - ready() sets the output up on its first call and is false when there is
 //   no audio output. hasSynthesizer(), valid after ready(), is whether MIDI
-//   can sound (a soundfont was found).
+//   can sound (a soundfont was found; one that is still loading counts, and
+//   one that then fails to load leaves the pieces started on it unheard,
+//   each reported as finished).
 // - The output's device can be lost while it runs (the sound server ends or
 //   restarts, the card goes). A play on a lost device is silent from then
 //   on and is reported as finished at its own length. The next ready() or
@@ -68,7 +71,8 @@ AudioOutput& audioOutput();
 
 // Loads the audio module and sets its output up (SDL's device, the
 // synthesiser and its soundfont) on a thread of its own, so that a device
-// opened later finds it ready. audioOutput() waits for it.
+// opened later finds it ready. audioOutput() waits for the output, not for
+// the soundfont, which goes on loading on that thread.
 void prepareAudioOutput();
 
 // For tests: the devices sound through output from now on; nullptr puts

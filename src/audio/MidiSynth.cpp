@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fluidsynth.h>
+#include <utility>
 #include <vector>
 
 namespace audio {
@@ -51,6 +52,7 @@ void quietLog()
 
 MidiSynth::~MidiSynth()
 {
+    std::lock_guard loading(m_loading);
     std::lock_guard lock(m_lock);
     freePlayer();
     if (m_synth)
@@ -63,9 +65,14 @@ MidiSynth::~MidiSynth()
 
 bool MidiSynth::setUp(int sampleRate)
 {
+    return prepare(sampleRate) && loadSoundFont();
+}
+
+bool MidiSynth::prepare(int sampleRate)
+{
     std::lock_guard lock(m_lock);
     if (m_synth)
-        return true;
+        return ready();
     quietLog();
     m_settings = new_fluid_settings();
     if (!m_settings)
@@ -84,28 +91,65 @@ bool MidiSynth::setUp(int sampleRate)
     m_synth = new_fluid_synth(m_settings);
     if (!m_synth)
         return false;
-    for (const QString& font : soundFontCandidates()) {
-        if (!QFileInfo(font).isFile())
-            continue;
+    m_fonts = soundFontCandidates();
+    while (!m_fonts.isEmpty() && !QFileInfo(m_fonts.front()).isFile())
+        m_fonts.removeFirst();
+    m_font = m_fonts.isEmpty() ? Font::Failed : Font::Loading;
+    return ready();
+}
+
+// The soundfont loads without the lock: while it loads no call reaches the
+// synthesiser (no player exists, render() renders nothing), so that a
+// play() or the audio thread never waits for it.
+bool MidiSynth::loadSoundFont()
+{
+    std::lock_guard loading(m_loading);
+    if (m_font.load() != Font::Loading)
+        return m_font.load() == Font::Loaded;
+    QString loaded;
+    for (const QString& font : std::as_const(m_fonts)) {
         // No instrument is chosen yet: play() chooses those a piece needs.
-        if (fluid_synth_sfload(m_synth, QFile::encodeName(font).constData(), 0) != FLUID_FAILED) {
+        if (QFileInfo(font).isFile()
+            && fluid_synth_sfload(m_synth, QFile::encodeName(font).constData(), 0) != FLUID_FAILED) {
             ++g_soundFontLoads;
-            m_soundFont = font;
-            return true;
+            loaded = font;
+            break;
         }
     }
-    delete_fluid_synth(m_synth);
-    m_synth = nullptr;
-    return false;
+    std::lock_guard lock(m_lock);
+    m_soundFont = loaded;
+    m_font = loaded.isEmpty() ? Font::Failed : Font::Loaded;
+    if (const std::optional<Request> waiting = std::exchange(m_waiting, std::nullopt)) {
+        if (loaded.isEmpty() || !start(*waiting)) {
+            m_unheard = waiting->play;
+            m_play = 0;
+            m_framesLeft = 0;
+        }
+    }
+    return !loaded.isEmpty();
 }
 
 bool MidiSynth::play(const QByteArray& bytes, std::int64_t frames, std::uint64_t play)
 {
-    const auto info = readMidiFile(
-        { reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()) });
     std::lock_guard lock(m_lock);
     freePlayer();
-    if (!m_synth || !info)
+    if (!m_synth)
+        return false;
+    if (m_font.load() == Font::Loading) {
+        m_waiting = Request { bytes, frames, play };
+        m_play = play;
+        m_framesLeft = frames;
+        return true;
+    }
+    return m_font.load() == Font::Loaded && start({ bytes, frames, play });
+}
+
+bool MidiSynth::start(const Request& request)
+{
+    const QByteArray& bytes = request.bytes;
+    const auto info = readMidiFile(
+        { reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()) });
+    if (!info)
         return false;
     prepareChannels(*info);
     m_player = new_fluid_player(m_synth);
@@ -116,16 +160,18 @@ bool MidiSynth::play(const QByteArray& bytes, std::int64_t frames, std::uint64_t
         freePlayer();
         return false;
     }
-    m_play = play;
-    m_framesLeft = frames;
+    m_play = request.play;
+    m_framesLeft = request.frames;
     return true;
 }
 
 void MidiSynth::halt()
 {
     std::lock_guard lock(m_lock);
-    if (!m_player)
+    if (!m_player) {
+        freePlayer(); // a play that waits for the soundfont
         return;
+    }
     freePlayer();
     // The synthesiser renders in blocks of 64 frames and keeps the rest of
     // the last one for its next write: render past it, so that the next
@@ -134,6 +180,12 @@ void MidiSynth::halt()
     constexpr int kBlock = 64;
     std::array<std::int16_t, std::size_t { 2 } * kBlock> rest {};
     fluid_synth_write_s16(m_synth, kBlock, rest.data(), 0, 2, rest.data(), 1, 2);
+}
+
+QString MidiSynth::soundFont() const
+{
+    std::lock_guard lock(m_lock);
+    return m_soundFont;
 }
 
 std::uint64_t MidiSynth::playing() const
@@ -167,6 +219,12 @@ void MidiSynth::prepareChannels(const MidiFileInfo& info)
 
 void MidiSynth::freePlayer()
 {
+    m_unheard = 0;
+    if (m_waiting) {
+        m_waiting.reset();
+        m_play = 0;
+        m_framesLeft = 0;
+    }
     if (!m_player)
         return;
     fluid_player_stop(m_player);
@@ -181,6 +239,8 @@ void MidiSynth::freePlayer()
 std::uint64_t MidiSynth::render(std::int16_t* stream, int frames, int channels)
 {
     std::lock_guard lock(m_lock);
+    if (m_unheard != 0)
+        return std::exchange(m_unheard, 0);
     if (!m_player || frames <= 0)
         return 0;
     const int n = static_cast<int>(std::min<std::int64_t>(frames, m_framesLeft));

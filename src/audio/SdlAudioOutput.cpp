@@ -60,6 +60,20 @@ public:
             recover();
         return m_state == Output::Ready;
     }
+    // ready() with the soundfont left to loadSoundFont(), which a thread of
+    // its own may run while the GUI thread uses the output.
+    bool readyAhead()
+    {
+        if (m_state == Output::Unknown)
+            setUp(false);
+        return m_state == Output::Ready;
+    }
+    void loadSoundFont()
+    {
+        if (m_synth && m_synth->ready() && !m_synth->loadSoundFont())
+            warn("MIDI synthesizer", "no soundfont could be loaded");
+    }
+
     bool hasSynthesizer() const override { return m_synth && m_synth->ready(); }
 
     Piece load(Kind kind, const QByteArray& bytes, double midiSeconds) override
@@ -181,7 +195,7 @@ private:
         Uint64 lengthMs = 0; // how long it sounds
     };
 
-    void setUp()
+    void setUp(bool withSoundFont = true)
     {
         m_state = Output::Missing;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -196,7 +210,7 @@ private:
         Uint16 format = 0;
         Mix_QuerySpec(&m_frequency, &format, &m_channels);
         m_synth = std::make_unique<MidiSynth>();
-        if (!m_synth->setUp(m_frequency))
+        if (!m_synth->prepare(m_frequency) || (withSoundFont && !m_synth->loadSoundFont()))
             warn("MIDI synthesizer", "no soundfont could be loaded");
         s_armed.store(true);
         hookMixer();
@@ -367,6 +381,8 @@ extern "C" __attribute__((visibility("default"))) const audio::AudioModule* tsuk
             const audio::MidiSynth* synth = audio::SdlAudioOutput::instance().synth();
             return synth ? synth->soundFont() : QString();
         },
+        [] { return audio::SdlAudioOutput::instance().readyAhead(); },
+        [] { audio::SdlAudioOutput::instance().loadSoundFont(); },
     };
     return &table;
 }
