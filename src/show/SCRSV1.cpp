@@ -110,10 +110,12 @@ SCRSV1::SCRSV1()
 SCRSV1::~SCRSV1() = default;
 
 // The load procedure starts the music where the settings ask for it; its
-// audio output (SDL's device, the synthesiser and its soundfont) then comes
-// up on a thread of its own while the program connects to the display and
-// builds the first frame, so that the start finds it ready, or nearly.
-// Only the music cells of a scratch stage are written here.
+// audio output (SDL's device and the synthesiser) then comes up on a thread
+// of its own while the load builds the first frame, so that the start finds
+// it ready; the soundfont goes on loading there after that. Called once the
+// application object has connected to the display, whose platform plugin
+// the dynamic linker then no longer loads beside the audio module. Only the
+// music cells of a scratch stage are written here.
 void SCRSV1::prepareMusic()
 {
     Stage scratch;
@@ -207,9 +209,13 @@ void SCRSV1::Form_Load()
     // Both slide pictures and their icons, outside the display.
     placeFirstPictures(m_stage, load, *m_env);
 
-    // The music, when the settings ask for it.
-    if (writeMusicCells(m_stage, values))
-        m_music->start();
+    // The music cells. The music itself starts below, the last thing before
+    // the window comes onto the screen: what lies between (the focus box,
+    // the gradient, the server's copy of the surface) is never seen before
+    // then, so a piece that cannot be opened still has its box before the
+    // show appears, and the audio output coming up on its own thread has
+    // the longest time to get there first.
+    const bool music = writeMusicCells(m_stage, values);
 
     // The focus box, below the display.
     parkFocusBox(m_stage, *m_env);
@@ -236,6 +242,8 @@ void SCRSV1::Form_Load()
     // window. The covers follow the screens that come and go; a cover that
     // appears under the pointer reports it there, as at the start, so that
     // only a pointer that has really moved ends the show.
+    if (music)
+        m_music->start();
     setGeometry(screen);
     if (!m_host.hosted())
         m_covers = std::make_unique<ScreenCovers>(units::colourFromSystem(m_stage.backColor),

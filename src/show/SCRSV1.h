@@ -31,9 +31,9 @@ public:
     // which builds the whole first frame before it returns.
     void Show();
 
-    // Before the application object is made: brings the music's audio
-    // output up ahead, on a thread of its own, when the settings file asks
-    // for music. The show itself decides nothing here.
+    // Once the application object is made, before the show: brings the
+    // music's audio output up ahead, on a thread of its own, when the
+    // settings file asks for music. The show itself decides nothing here.
     static void prepareMusic();
 
     const Stage& stage() const { return m_stage; }

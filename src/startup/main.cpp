@@ -34,11 +34,11 @@ int main(int argc, char** argv)
     // The argument text is the system's; Qt sees only the program name, so
     // that nothing on the command line is taken as a Qt option.
     process::prepareProcess();
-    if (open.show)
-        show::SCRSV1::prepareMusic();
     int qtArgc = 1;
     char* qtArgv[] = { argv[0], nullptr };
     QApplication app(qtArgc, qtArgv);
+    if (open.show)
+        show::SCRSV1::prepareMusic();
     QCoreApplication::setApplicationName(QStringLiteral("TSUKIMI3"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.00"));
     QApplication::setWindowIcon(icons::windowIcon());

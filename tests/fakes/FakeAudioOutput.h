@@ -13,6 +13,7 @@
 #include <QMetaObject>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ public:
         std::int64_t atMs;
     };
     std::vector<Start> started; // every play, with the clock when it started
+    std::function<void(int piece)> onStart; // runs as each play starts
     int halts = 0;
     int reopens = 0; // how often a lost device was opened again
 
@@ -87,6 +89,8 @@ public:
         if ((m_lost && !ready()) || !starts || m_pieces.count(piece) == 0)
             return 0;
         started.push_back({ piece, m_now });
+        if (onStart)
+            onStart(piece);
         m_sounding = piece;
         m_endsAt = m_now + m_pieces[piece];
         return ++m_play;

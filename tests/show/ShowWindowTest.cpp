@@ -1,10 +1,13 @@
 // The show window under the offscreen platform: the first frame from a real
 // settings file, and the input that ends the show.
 
+#include "audio/AudioOutput.h"
 #include "desktop/Screens.h"
+#include "fakes/FakeAudioOutput.h"
 #include "files/FileStore.h"
 #include "process/Terminate.h"
 #include "show/SCRSV1.h"
+#include "support/DiskOutput.h"
 #include "units/Twips.h"
 
 #include <QApplication>
@@ -143,6 +146,46 @@ TEST_F(ShowWindow, FirstFrameComesFromTheSettingsFile)
     const QImage shot = w.grab().toImage();
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, 2), QColor(255, 0, 0));
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() - 2), QColor(255, 0, 0));
+}
+
+// A WAVE piece in list order, on an output that tells when it starts.
+class ShowWindowWithMusic : public ShowWindow {
+protected:
+    void SetUp() override
+    {
+        wave = std::string(std::getenv("HOME")) + "/chime.wav";
+        std::ofstream(wave, std::ios::binary) << support::sineWave(22050).toStdString();
+        audio::useAudioOutput(&output);
+        ShowWindow::SetUp();
+    }
+    void TearDown() override
+    {
+        ShowWindow::TearDown();
+        audio::useAudioOutput(nullptr);
+        std::remove(wave.c_str());
+    }
+    std::string settingsText() const override
+    {
+        return "[Screen Option]\r\nopBackColor=255\r\nopBackColor2=1\r\nopSpeed=0\r\nopRandom=0\r\n"
+               "opRmusic=1\r\n[Bmp Data]\r\n[Midi Wave Data]\r\n"
+            + wave + "\r\n";
+    }
+    std::string wave;
+    fakes::FakeAudioOutput output;
+};
+
+// The music starts inside the load, before the show comes onto the screen.
+TEST_F(ShowWindowWithMusic, MusicStartsBeforeTheShowIsOnTheScreen)
+{
+    show::SCRSV1 w;
+    int startsWhileVisible = 0;
+    output.onStart = [&](int) { startsWhileVisible += w.isVisible() ? 1 : 0; };
+    w.Show();
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(output.started.size(), 1u);
+    EXPECT_EQ(startsWhileVisible, 0);
+    EXPECT_EQ(w.stage().Label7, "0");
+    output.onStart = nullptr;
 }
 
 // Two registered pictures in list order over a gradient from white.
