@@ -90,10 +90,8 @@ private:
 
 ShowHost::ShowHost()
 {
-    m_screen = QGuiApplication::primaryScreen();
     m_screenArea = primaryScreenGeometry();
-    if (m_screen)
-        connect(m_screen, &QScreen::geometryChanged, this, [this](QRect g) { m_screenArea = g; });
+    stageOn(QGuiApplication::primaryScreen());
     const auto id = parseWindowId(std::getenv("XSCREENSAVER_WINDOW"));
     xcb_connection_t* c = x11Connection();
     m_xwayland = underXwayland();
@@ -130,9 +128,24 @@ QRect ShowHost::area() const
     return m_host ? m_hostArea : m_screenArea;
 }
 
-QScreen* ShowHost::screen() const
+QScreen* ShowHost::screen()
 {
-    return m_host ? nullptr : m_screen.data();
+    if (m_host)
+        return nullptr;
+    if (!m_screen && !compositorPlacesWindows())
+        for (QScreen* s : QGuiApplication::screens())
+            if (s->geometry() == m_screenArea) {
+                stageOn(s);
+                break;
+            }
+    return m_screen.data();
+}
+
+void ShowHost::stageOn(QScreen* screen)
+{
+    m_screen = screen;
+    if (screen)
+        connect(screen, &QScreen::geometryChanged, this, [this](QRect g) { m_screenArea = g; });
 }
 
 void ShowHost::holdKeyboard()

@@ -39,8 +39,11 @@ public:
 
     // The screen the show window covers: the primary screen when the host
     // was made. It stays the stage's screen when another screen becomes the
-    // primary one; none once it has gone, and none inside a host.
-    QScreen* screen() const;
+    // primary one; none once it has gone, and none inside a host. Where
+    // windows keep the positions they are given (X11), a screen that comes
+    // at the gone screen's last geometry becomes the stage's screen: the
+    // show window, left where it was, is on it again.
+    QScreen* screen();
 
     // False where the window system's report of the pointer entering a
     // window that appears under it carries a stale position: under Xwayland
@@ -80,6 +83,7 @@ signals:
 
 private:
     class Watcher;
+    void stageOn(QScreen* screen);
     unsigned long m_host = 0;
     bool m_xwayland = false;
     std::unique_ptr<QWidget> m_keyboardHolder;

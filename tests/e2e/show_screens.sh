@@ -3,7 +3,8 @@
 # background colour covers the other, and input on that window ends the show.
 # Monitors that come and go during the show: a new one is covered at once,
 # under a pointer that stays still too, and the cover of one that goes goes
-# with it; a key, or the first real move, still ends the show.
+# with it; a key, or the first real move, still ends the show. A primary
+# monitor that goes and comes back shows the show again.
 set -u
 program=$1
 XPROBE=$2
@@ -120,4 +121,18 @@ synced "$win" 1900 300 || fail "a move keeping Y over the new monitor ended the 
 xdotool mousemove 1900 400
 show_ended_by $pid "$log" "a move to 28500,6000 twips" || fail "a real move on the new monitor did not end the show"
 xrandr --delmonitor THIRD >/dev/null || fail "xrandr --delmonitor THIRD"
+
+# 5. The primary monitor goes and comes back at its place: the show, left
+# where it was, is on it again, under no cover; a key ends the show.
+stage_colours() { import -window root -crop 800x600+0+0 -format %k info:; }
+stage_in_view() { [ "$(stage_colours)" -gt 1 ] && one_window_at 0 0 800x600; }
+start_at 1800 300
+stage_in_view || fail "the show's icons are not on the primary monitor at the start"
+xrandr --delmonitor LEFT >/dev/null || fail "xrandr --delmonitor LEFT"
+wait_until 1 root_pixel_is 1800 300 "0 255 0" || fail "the whole screen, a monitor once LEFT went, is not covered"
+xrandr --setmonitor LEFT 800/211x600/158+0+0 screen >/dev/null || fail "xrandr --setmonitor LEFT"
+wait_until 1 stage_in_view || fail "the show is not on the primary monitor that came back ($(stage_colours) colours)"
+import -window root "$artifacts/show_primary_back.png"
+xdotool key a
+show_ended_by $pid "$log" "the key A" || fail "a key did not end the show after the primary monitor came back"
 echo "monitors coming and going: ok"
