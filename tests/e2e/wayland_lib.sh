@@ -290,12 +290,16 @@ start_show() {
 # reaches it on its own (Qt drops a pointer move when the next is already
 # waiting); false when the show is gone. Through Xwayland the X server is
 # asked, once it has the pointer at layout X,Y. A native client reads the
-# input client's moves one round trip apart, and nothing drops them.
+# input client's moves one round trip apart, and nothing drops them. Any
+# window of the show's title may be asked: the keyboard holder has it too,
+# and may be going as the pointer crosses onto another output.
 taken() {
     [ "$platform" = xcb ] || return 0
     local w
-    w=$(as_user xdotool search --all --pid "$show" --name '^TSUKIMI3$' 2>/dev/null | head -1)
-    [ -n "$w" ] && as_user "$XPROBE" sync "$w" "$@"
+    for w in $(as_user xdotool search --all --pid "$show" --name '^TSUKIMI3$' 2>/dev/null); do
+        as_user "$XPROBE" sync "$w" "$@" && return 0
+    done
+    return 1
 }
 
 # ended_by WHAT CAUSE: the show ends with status 0, by CAUSE (as
