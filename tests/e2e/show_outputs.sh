@@ -3,8 +3,9 @@
 # as a native Wayland client (full-screen toplevels) or through Xwayland
 # (the last but one argument: wayland or xcb). An output created during the
 # show is covered in the background colour within a second, and the cover
-# follows the output as it moves and turns; a key still ends the show. The
-# first real move onto an output that came ends the show. (This sway turns
+# follows the output as it moves and turns; a key still ends the show, also
+# once the pointer has crossed onto an output that came. The first real
+# move onto an output that came ends the show. (This sway turns
 # no headless output off, nor changes its mode: the X11 test has monitors
 # that go.)
 set -u
@@ -20,11 +21,13 @@ require_sway
 trap '[ -n "${show:-}" ] && kill $show 2>/dev/null; stop_sway' EXIT
 
 # The outputs created during the show, right of the other two: the third,
-# and right of it once it has turned upright, the fourth.
+# and right of it once it has turned upright, the fourth, then the fifth.
 OUT3=HEADLESS-3 OUT3_X=$((OUT1_W + OUT2_W)) OUT3_Y=0 OUT3_W=800 OUT3_H=600
 OUT4=HEADLESS-4 OUT4_X=$((OUT1_W + OUT2_W + 600)) OUT4_W=800 OUT4_H=600
+OUT5=HEADLESS-5 OUT5_X=$((OUT1_W + OUT2_W + 600 + 800)) OUT5_W=800 OUT5_H=600
 start_sway "output $OUT3 mode ${OUT3_W}x${OUT3_H} pos $OUT3_X 0 bg #204060 solid_color" \
-    "output $OUT4 mode ${OUT4_W}x${OUT4_H} pos $OUT4_X 0 bg #204060 solid_color"
+    "output $OUT4 mode ${OUT4_W}x${OUT4_H} pos $OUT4_X 0 bg #204060 solid_color" \
+    "output $OUT5 mode ${OUT5_W}x${OUT5_H} pos $OUT5_X 0 bg #204060 solid_color"
 program=$(user_readable "$program")
 XPROBE=$(user_readable "$XPROBE")
 [ "$platform" = xcb ] && use_xwayland
@@ -90,14 +93,28 @@ taken 200 200 || fail "$platform: the show ended as an output came"
 key a
 ended_by "a key after an output came" "the key A|a key on a cover"
 
-# 2. Another output created during the show: covered within a second; the
-# pointer moves onto it, and that real move ends the show.
+# 2. Another output created during the show: covered within a second. The
+# pointer moves onto it along the first row (that leaves the show running,
+# and the pointer is hidden there), and a key there ends the show.
 start_show
 third_covered || fail "$platform: the third output is not covered at the start"
 created_covered $OUT4 $OUT4_X $OUT4_W $OUT4_H ||
     fail "$platform: an output created during the show is not covered within a second"
-taken 200 200 || fail "$platform: the show ended as an output came"
 input_do size $((OUT4_X + OUT4_W)) $((OUT3_Y + OUT3_H))
-pointer_move $((OUT4_X + 300)) 300
+taken 200 200 || fail "$platform: the show ended as an output came"
+pointer_move $((OUT4_X + 300)) 200
+taken $((OUT4_X + 300)) 200 || fail "$platform: a move along the first row onto the new output ended the show"
+pointer_hidden $((OUT4_X + 300)) 200 || fail "$platform: the pointer shows over the new output"
+key a
+ended_by "a key after the pointer crossed onto a new output" "the key A|a key on a cover"
+
+# 3. One more output created during the show: the pointer moves onto it,
+# and that real move ends the show.
+start_show
+created_covered $OUT5 $OUT5_X $OUT5_W $OUT5_H ||
+    fail "$platform: an output created during the show is not covered within a second"
+input_do size $((OUT5_X + OUT5_W)) $((OUT3_Y + OUT3_H))
+taken 200 200 || fail "$platform: the show ended as an output came"
+pointer_move $((OUT5_X + 300)) 300
 ended_by "a real move onto an output that came" "a move to [0-9]+,4500 twips"
 echo "outputs coming on Wayland ($platform): ok"
