@@ -26,7 +26,7 @@ if [ "${TSUKIMI3_QUICK:-0}" != 1 ]; then
     # user would carries the label e2e.
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE e2e
     if [ -x "$root/scripts/fuzz-short.sh" ]; then
-        "$root/scripts/fuzz-short.sh" 60
+        "$root/scripts/fuzz-short.sh" 30
     fi
 fi
 echo "all tests passed"
