@@ -139,6 +139,21 @@ void ShowPainter::resetSurface(QSize size, std::uint32_t colour)
     m_surface = QImage();
 }
 
+void ShowPainter::resizeSurface(QSize size)
+{
+    // What lay beyond the old image was never drawn.
+    for (auto& fill : m_surfaceFills)
+        fill.rect &= QRect(QPoint(), m_surfaceSize);
+    m_surfaceSize = size;
+    m_surface = QImage();
+    if (!m_server)
+        return;
+    const desktop::ServerPictures::Id old = m_surfaceOnServer;
+    m_surfaceOnServer = m_server->filled(m_surfaceSize, m_surfaceRgb, m_surfaceFills);
+    m_server->setBackground(m_surfaceOnServer);
+    m_server->release(old);
+}
+
 void ShowPainter::drawGradient(std::uint32_t backColor, double SW, double SH)
 {
     for (const Band& band : gradientBands(static_cast<std::int32_t>(backColor), SH)) {

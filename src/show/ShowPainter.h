@@ -71,6 +71,10 @@ public:
 
     // The retained image: size pixels, all in colour (00BBGGRR).
     void resetSurface(QSize size, std::uint32_t colour);
+    // The retained image at another size, as when its screen changes: what
+    // was drawn stays where it was, an area that the image did not have
+    // shows the image's colour.
+    void resizeSurface(QSize size);
     // Draws the gradient into the retained image when the load asks for it;
     // SW and SH are the covered area in twips.
     void drawGradient(std::uint32_t backColor, double SW, double SH);

@@ -237,4 +237,28 @@ TEST_F(ShowPainting, APictureThatLeavesBeforeItsBoxIsMadeIsNotPaintedAgain)
     EXPECT_TRUE(painter.advance(after).isEmpty());
 }
 
+// The retained image at another size, as when its screen changes: what was
+// drawn (the gradient) stays where it was, the area it did not have shows
+// its colour; wider, taller, smaller, and one way each.
+TEST(ShowSurface, ResizedKeepsWhatWasDrawnAndShowsItsColourWhereItGrew)
+{
+    const std::uint32_t colour = 0x00C08040; // 00BBGGRR
+    for (const QSize size : { QSize(300, 100), QSize(100, 300), QSize(320, 240), QSize(120, 90) }) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        ShowPainter painter;
+        painter.resetSurface(QSize(200, 150), colour);
+        painter.drawGradient(colour, 200 * 15.0, 150 * 15.0);
+        const QImage before = painter.surface().copy();
+        painter.resizeSurface(size);
+        const QImage after = painter.surface();
+        ASSERT_EQ(after.size(), size);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb expected = before.rect().contains(x, y) ? before.pixel(x, y)
+                                                                   : units::colourFromSystem(colour).rgb();
+                ASSERT_EQ(after.pixel(x, y), expected) << "pixel " << x << "," << y;
+            }
+    }
+}
+
 } // namespace
