@@ -145,7 +145,11 @@ void ShowHost::stageOn(QScreen* screen)
 {
     m_screen = screen;
     if (screen)
-        connect(screen, &QScreen::geometryChanged, this, [this](QRect g) { m_screenArea = g; });
+        connect(screen, &QScreen::geometryChanged, this, [this](QRect g) {
+            m_screenArea = g;
+            if (!m_host)
+                emit areaChanged(g);
+        });
 }
 
 void ShowHost::holdKeyboard()

@@ -80,6 +80,9 @@ public:
 signals:
     // The host unmapped or destroyed its window: the show is to end.
     void hostGone();
+    // The stage's screen changed its geometry (in its own window only): the
+    // new area.
+    void areaChanged(QRect area);
 
 private:
     class Watcher;

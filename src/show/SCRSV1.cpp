@@ -127,9 +127,24 @@ void SCRSV1::connectHandlers()
 {
     // The host taking its window away ends the show as a close would.
     connect(&m_host, &desktop::ShowHost::hostGone, this, &QWidget::close);
+    connect(&m_host, &desktop::ShowHost::areaChanged, this, &SCRSV1::screenChanged);
     MMControl1.setDoneHandler([this] { MMControl1_Done(); });
     connect(&Timer1, &QTimer::timeout, this, &SCRSV1::Timer1_Timer);
     connect(&Timer2, &QTimer::timeout, this, &SCRSV1::Timer2_Timer);
+}
+
+// The show's screen changed its size or place: the window follows it (the
+// compositor sizes it where it places windows) and its retained image grows
+// or shrinks with it, the new area in the background colour; the lanes take
+// the new size at their next tick.
+void SCRSV1::screenChanged(QRect area)
+{
+    if (!m_loaded)
+        return;
+    m_painter.resizeSurface(area.size());
+    if (!desktop::compositorPlacesWindows())
+        setGeometry(area);
+    update();
 }
 
 void SCRSV1::Timer1_Timer()
@@ -236,32 +251,15 @@ void SCRSV1::Form_Load()
     m_painter.advance(m_stage);
     preloadUpcoming();
 
+    if (music)
+        m_music->start();
     // Onto the screen, complete. Where the compositor places the windows
     // (it ignores positions), the show is full screen on its screen, each
     // cover on its own, and the compositor keeps them above every other
-    // window. The covers follow the screens that come and go; a cover that
-    // appears under the pointer reports it there, as at the start, so that
-    // only a pointer that has really moved ends the show.
-    if (music)
-        m_music->start();
+    // window.
     setGeometry(screen);
     if (!m_host.hosted())
-        m_covers = std::make_unique<ScreenCovers>(units::colourFromSystem(m_stage.backColor),
-            CoverInput { [this] { surfaceClick(); },
-                [this](QPoint global) {
-                    m_pointerMoved = true;
-                    coverMouseMove(global);
-                },
-                [this](QPoint global) {
-                    m_host.pointerCameOver(global);
-                    if (appearanceCounts())
-                        coverMouseMove(global);
-                },
-                [this] {
-                    qCInfo(lcEnd, "ended by a key on a cover");
-                    anyKeyDown();
-                } },
-            [this] { return m_host.screen(); });
+        coverOtherScreens();
     if (!m_host.hosted() && desktop::compositorPlacesWindows())
         desktop::showFullScreenOn(*this, m_host.screen());
     else
@@ -276,6 +274,29 @@ void SCRSV1::Form_Load()
         grabKeyboard();
         m_inhibit.inhibit();
     }
+}
+
+// Every other screen is covered, as screens come and go. A cover that
+// appears under the pointer reports it there, as at the start, so that only
+// a pointer that has really moved ends the show.
+void SCRSV1::coverOtherScreens()
+{
+    m_covers = std::make_unique<ScreenCovers>(units::colourFromSystem(m_stage.backColor),
+        CoverInput { [this] { surfaceClick(); },
+            [this](QPoint global) {
+                m_pointerMoved = true;
+                coverMouseMove(global);
+            },
+            [this](QPoint global) {
+                m_host.pointerCameOver(global);
+                if (appearanceCounts())
+                    coverMouseMove(global);
+            },
+            [this] {
+                qCInfo(lcEnd, "ended by a key on a cover");
+                anyKeyDown();
+            } },
+        [this] { return m_host.screen(); });
 }
 
 void SCRSV1::MMControl1_Done()

@@ -77,6 +77,8 @@ private:
     void Timer2_Timer();
     void laneTick(const LaneParams& lane, int timer);
     void connectHandlers();
+    void screenChanged(QRect area);
+    void coverOtherScreens();
     bool appearanceCounts() const;
 
     void showMessage(const std::string& text);

@@ -5,9 +5,9 @@
 # show is covered in the background colour within a second, and the cover
 # follows the output as it moves and turns; a key still ends the show, also
 # once the pointer has crossed onto an output that came. The first real
-# move onto an output that came ends the show. (This sway turns
-# no headless output off, nor changes its mode: the X11 test has monitors
-# that go.)
+# move onto an output that came ends the show. The show follows its own
+# output as it turns. (This sway turns no headless output off, nor changes
+# its mode: the X11 test has monitors that go.)
 set -u
 program=$(realpath "$1")
 WLINPUT=$(realpath "$2")
@@ -117,4 +117,24 @@ input_do size $((OUT5_X + OUT5_W)) $((OUT3_Y + OUT3_H))
 taken 200 200 || fail "$platform: the show ended as an output came"
 pointer_move $((OUT5_X + 300)) 300
 ended_by "a real move onto an output that came" "a move to [0-9]+,4500 twips"
+
+# 4. The show's own output turns upright during the show: the show follows
+# it, the area it did not have before in the background colour within a
+# second, its icons still on that output; a key ends the show.
+start_show
+as_user swaymsg -q output $OUT1 transform 90 || fail "swaymsg output $OUT1 transform"
+upright() {
+    layout_pixel_is 0 1279 "$GREEN" && layout_pixel_is 719 1279 "$GREEN" && layout_pixel_is 360 1000 "$GREEN" &&
+        layout_pixel_is 719 0 "$GREEN"
+}
+wait_until 1 upright || {
+    shot $OUT1 "$artifacts/outputs_${platform}_upright.png"
+    fail "$platform: the show did not follow its output as it turned upright"
+}
+shot $OUT1 "$artifacts/outputs_${platform}_upright.png"
+[ "$(convert "$artifacts/outputs_${platform}_upright.png" -format %k info:)" -gt 1 ] ||
+    fail "$platform: the output that turned upright has no show on it"
+taken || fail "$platform: the show ended as its output turned"
+key a
+ended_by "a key after the show's output turned" "the key A|a key on a cover"
 echo "outputs coming on Wayland ($platform): ok"
