@@ -10,11 +10,14 @@
 # says which path it took). Prints the medians over RUNS (3) runs side by
 # side, then the show's CPU on Wayland over X11 and its memory beside
 # X11's, against the goals (at most 1.5 x the CPU, at most 16 MiB more).
+# With an earlier build, its shows run in the same rounds, each after this
+# build's, and its rows are marked "earlier".
 # Needs root: sway runs as a user of its own, as in the end-to-end tests.
-#   bench/wayland_show.sh [build dir]
+#   bench/wayland_show.sh [build dir] [earlier build dir]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
+earlier=${2:+$(cd "$2" && pwd)}
 runs=${RUNS:-3}
 warmup=${WARMUP:-5}
 seconds=${SECONDS_TO_RUN:-15}
@@ -22,6 +25,7 @@ WLINPUT="$build/tests/e2e/wlinput"
 for exe in "$build/TSUKIMI3.SCR" "$WLINPUT"; do
     [ -x "$exe" ] || { echo "build first: $exe" >&2; exit 2; }
 done
+[ -z "$earlier" ] || [ -x "$earlier/TSUKIMI3.SCR" ] || { echo "no program in $earlier" >&2; exit 2; }
 . "$root/tests/e2e/lib.sh"
 . "$root/tests/e2e/wayland_lib.sh"
 have_sway && command -v Xvfb xdotool >/dev/null || { echo "needs sway, grim, Xvfb, xdotool" >&2; exit 2; }
@@ -30,7 +34,13 @@ trap 'set +e; [ -n "${show:-}" ] && kill "$show" 2>/dev/null; stop_xvfb; stop_sw
 
 W_OUTPUTS=1 OUT1_W=1920 OUT1_H=1080
 start_sway
-program=$(user_readable "$build/TSUKIMI3.SCR")
+programs=$(user_readable "$build/TSUKIMI3.SCR")
+if [ -n "$earlier" ]; then
+    mkdir -p "$W_DIR/earlier"
+    cp "$earlier/TSUKIMI3.SCR" "$W_DIR/earlier/" && cp -r "$earlier/lib" "$W_DIR/earlier/" 2>/dev/null
+    chown -R "$E2E_UID:$E2E_GID" "$W_DIR/earlier"
+    programs="$programs $W_DIR/earlier/TSUKIMI3.SCR"
+fi
 start_xvfb 1920x1080
 SCREEN_SIZE=1920x1080
 # Both shows run as the session's user with the same settings file.
@@ -73,11 +83,14 @@ end_show() {
     show=
 }
 
+# The runs below take the program and the rows' prefix from these.
+program= prefix=
+
 run_x11() {
     spawn_as_user show "$W_DIR/x11.log" env -u WAYLAND_DISPLAY DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb \
         SDL_AUDIODRIVER=dummy "$program" /s
     wait_window "$show" >/dev/null || { cat "$W_DIR/x11.log" >&2; echo "no show on Xvfb" >&2; exit 1; }
-    measure x11 "$XVFB_PID"
+    measure "${prefix}x11" "$XVFB_PID"
     xdotool key shift
     end_show
 }
@@ -92,7 +105,7 @@ run_wayland() {
     wait_until 10 covered || { cat "$log" >&2; echo "no show on sway ($1)" >&2; exit 1; }
     said=$(sed -n 's/.*show surfaces: //p' "$log")
     case "$1:$said" in
-    layer:"layer shell" | toplevel:toplevel | toplevel:) measure "wayland-$1" "$SWAY_PID" ;;
+    layer:"layer shell" | toplevel:toplevel | toplevel:) measure "${prefix}wayland-$1" "$SWAY_PID" ;;
     *) echo "asked for the $1 path, the show says: ${said:-nothing}" >&2 ;;
     esac
     key Shift_L
@@ -100,14 +113,19 @@ run_wayland() {
     case "$1:$said" in layer:"layer shell" | toplevel:toplevel | toplevel:) ;; *) return 1 ;; esac
 }
 
-layer=yes
+# layer_PREFIX: whether that build's show takes the layer path.
+layer_=yes layer_earlier_=yes
 for run in $(seq 1 "$runs"); do
     echo "run $run of $runs" >&2
-    run_x11
-    run_wayland toplevel
-    if [ $layer = yes ]; then
-        run_wayland layer || layer=no
-    fi
+    prefix=
+    for program in $programs; do
+        run_x11
+        run_wayland toplevel
+        if [ "$(eval echo "\$layer_$prefix")" = yes ]; then
+            run_wayland layer || eval "layer_$prefix=no"
+        fi
+        prefix=earlier_
+    done
 done
 
 # median LABEL COLUMN: "median (min-max)" of the column over the runs.
@@ -124,18 +142,22 @@ echo "$(date -u '+%Y-%m-%d %H:%M') UTC, $(nproc) cores, load $(cut -d' ' -f1-3 /
 echo
 echo "| display | show CPU % | server CPU % | show RSS MiB |"
 echo "|---|---|---|---|"
-for row in "x11:Xvfb (X11)" "wayland-toplevel:sway, Qt toplevels" "wayland-layer:sway, layer shell"; do
-    label=${row%%:*}
-    grep -q "^$label " "$results" || continue
-    echo "| ${row#*:} | $(median "$label" 2) | $(median "$label" 3) | $(median "$label" 4) |"
+for prefix in "" earlier_; do
+    for row in "x11:Xvfb (X11)" "wayland-toplevel:sway, Qt toplevels" "wayland-layer:sway, layer shell"; do
+        label=$prefix${row%%:*}
+        grep -q "^$label " "$results" || continue
+        echo "| ${row#*:}${prefix:+, earlier} | $(median "$label" 2) | $(median "$label" 3) | $(median "$label" 4) |"
+    done
 done
 echo
-for label in wayland-toplevel wayland-layer; do
+for label in wayland-toplevel wayland-layer earlier_wayland-toplevel earlier_wayland-layer; do
     grep -q "^$label " "$results" || continue
-    awk -v l="$label" -v wc="$(value "$label" 2)" -v xc="$(value x11 2)" -v wr="$(value "$label" 4)" \
-        -v xr="$(value x11 4)" 'BEGIN {
+    x11=${label%wayland-*}x11
+    awk -v l="$label" -v wc="$(value "$label" 2)" -v xc="$(value "$x11" 2)" -v wr="$(value "$label" 4)" \
+        -v xr="$(value "$x11" 4)" 'BEGIN {
         ratio = xc > 0 ? wc / xc : 0
         printf "%s: show CPU %.2f x X11 (goal <= 1.5: %s), RSS %+.1f MiB (goal <= +16: %s)\n", l, ratio,
             ratio <= 1.5 ? "met" : "missed", wr - xr, wr - xr <= 16 ? "met" : "missed" }'
 done
-[ $layer = yes ] || echo "wayland-layer: not measured, this build has no layer-shell path"
+[ $layer_ = yes ] || echo "wayland-layer: not measured, this build has no layer-shell path"
+[ -z "$earlier" ] || [ $layer_earlier_ = yes ] || echo "earlier_wayland-layer: not measured, that build has no layer-shell path"
