@@ -155,9 +155,12 @@ for label in wayland-toplevel wayland-layer earlier_wayland-toplevel earlier_way
     x11=${label%wayland-*}x11
     awk -v l="$label" -v wc="$(value "$label" 2)" -v xc="$(value "$x11" 2)" -v wr="$(value "$label" 4)" \
         -v xr="$(value "$x11" 4)" 'BEGIN {
-        ratio = xc > 0 ? wc / xc : 0
-        printf "%s: show CPU %.2f x X11 (goal <= 1.5: %s), RSS %+.1f MiB (goal <= +16: %s)\n", l, ratio,
-            ratio <= 1.5 ? "met" : "missed", wr - xr, wr - xr <= 16 ? "met" : "missed" }'
+        if (xc > 0) {
+            ratio = wc / xc
+            cpu = sprintf("show CPU %.2f x X11 (goal <= 1.5: %s)", ratio, ratio <= 1.5 ? "met" : "missed")
+        } else
+            cpu = "show CPU on X11 below one tick of the window: no ratio"
+        printf "%s: %s, RSS %+.1f MiB (goal <= +16: %s)\n", l, cpu, wr - xr, wr - xr <= 16 ? "met" : "missed" }'
 done
 [ $layer_ = yes ] || echo "wayland-layer: not measured, this build has no layer-shell path"
 [ -z "$earlier" ] || [ $layer_earlier_ = yes ] || echo "earlier_wayland-layer: not measured, that build has no layer-shell path"
