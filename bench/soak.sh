@@ -46,6 +46,8 @@ songs=("$music"/*)
 write_settings "[Screen Option]" "opBackColor=8388608" "opBackColor2=1" "opSpeed=$speed" "opRandom=1" \
     "opRmusic=$([ ${#songs[@]} -gt 0 ] && echo 2 || echo 0)" "[Bmp Data]" "${pictures[@]}" "[Midi Wave Data]" "${songs[@]}"
 export SDL_AUDIODRIVER=dummy
+# The show's own line on what ended it, should anything end it early.
+export QT_LOGGING_RULES="tsukimi3.show.end.info=true"
 
 "$program" /s 2>"$E2E_HOME/show.err" &
 pid=$!
@@ -55,7 +57,12 @@ printf '%8s %10s %10s %6s %8s\n' "minute" "RSS kB" "peak kB" "files" "threads"
 first=""
 for step in $(seq 0 $((minutes * 60 / interval))); do
     [ "$step" -eq 0 ] || sleep $((start + step * interval - $(date +%s)))
-    kill -0 $pid 2>/dev/null || { echo "the show ended early" >&2; cat "$E2E_HOME/show.err" >&2; exit 1; }
+    if ! kill -0 $pid 2>/dev/null; then
+        wait $pid
+        echo "the show ended early, status $?" >&2
+        cat "$E2E_HOME/show.err" >&2
+        exit 1
+    fi
     rss=$(awk '/VmRSS/ {print $2}' /proc/$pid/status)
     hwm=$(awk '/VmHWM/ {print $2}' /proc/$pid/status)
     threads=$(awk '/Threads/ {print $2}' /proc/$pid/status)
