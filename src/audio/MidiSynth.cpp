@@ -71,26 +71,9 @@ bool MidiSynth::setUp(int sampleRate)
 bool MidiSynth::prepare(int sampleRate)
 {
     std::lock_guard lock(m_lock);
-    if (m_synth)
+    if (m_font.load() != Font::None)
         return ready();
-    quietLog();
-    m_settings = new_fluid_settings();
-    if (!m_settings)
-        return false;
-    fluid_settings_setnum(m_settings, "synth.sample-rate", sampleRate);
-    fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
-    fluid_settings_setint(m_settings, "synth.lock-memory", 0);
-    fluid_settings_setint(m_settings, "synth.cpu-cores", 1);
-    // Without reverb and chorus, whose tails would ring on into the next
-    // piece: "stop" and "close" leave silence, and each piece starts in it.
-    fluid_settings_setint(m_settings, "synth.reverb.active", 0);
-    fluid_settings_setint(m_settings, "synth.chorus.active", 0);
-    // Timed by the samples rendered: no timer thread, and events fall on
-    // the sample the piece's time gives.
-    fluid_settings_setstr(m_settings, "player.timing-source", "sample");
-    m_synth = new_fluid_synth(m_settings);
-    if (!m_synth)
-        return false;
+    m_sampleRate = sampleRate;
     m_fonts = soundFontCandidates();
     while (!m_fonts.isEmpty() && !QFileInfo(m_fonts.front()).isFile())
         m_fonts.removeFirst();
@@ -98,24 +81,15 @@ bool MidiSynth::prepare(int sampleRate)
     return ready();
 }
 
-// The soundfont loads without the lock: while it loads no call reaches the
-// synthesiser (no player exists, render() renders nothing), so that a
-// play() or the audio thread never waits for it.
+// The synthesiser is made and its soundfont loaded without the lock: until
+// then no call reaches the synthesiser (no player exists, render() renders
+// nothing), so that a play() or the audio thread never waits for it.
 bool MidiSynth::loadSoundFont()
 {
     std::lock_guard loading(m_loading);
     if (m_font.load() != Font::Loading)
         return m_font.load() == Font::Loaded;
-    QString loaded;
-    for (const QString& font : std::as_const(m_fonts)) {
-        // No instrument is chosen yet: play() chooses those a piece needs.
-        if (QFileInfo(font).isFile()
-            && fluid_synth_sfload(m_synth, QFile::encodeName(font).constData(), 0) != FLUID_FAILED) {
-            ++g_soundFontLoads;
-            loaded = font;
-            break;
-        }
-    }
+    const QString loaded = makeSynthesizer();
     std::lock_guard lock(m_lock);
     m_soundFont = loaded;
     m_font = loaded.isEmpty() ? Font::Failed : Font::Loaded;
@@ -129,12 +103,41 @@ bool MidiSynth::loadSoundFont()
     return !loaded.isEmpty();
 }
 
+QString MidiSynth::makeSynthesizer()
+{
+    quietLog();
+    m_settings = new_fluid_settings();
+    if (!m_settings)
+        return {};
+    fluid_settings_setnum(m_settings, "synth.sample-rate", m_sampleRate);
+    fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(m_settings, "synth.lock-memory", 0);
+    fluid_settings_setint(m_settings, "synth.cpu-cores", 1);
+    // Without reverb and chorus, whose tails would ring on into the next
+    // piece: "stop" and "close" leave silence, and each piece starts in it.
+    fluid_settings_setint(m_settings, "synth.reverb.active", 0);
+    fluid_settings_setint(m_settings, "synth.chorus.active", 0);
+    // Timed by the samples rendered: no timer thread, and events fall on
+    // the sample the piece's time gives.
+    fluid_settings_setstr(m_settings, "player.timing-source", "sample");
+    m_synth = new_fluid_synth(m_settings);
+    if (!m_synth)
+        return {};
+    for (const QString& font : std::as_const(m_fonts)) {
+        // No instrument is chosen yet: play() chooses those a piece needs.
+        if (QFileInfo(font).isFile()
+            && fluid_synth_sfload(m_synth, QFile::encodeName(font).constData(), 0) != FLUID_FAILED) {
+            ++g_soundFontLoads;
+            return font;
+        }
+    }
+    return {};
+}
+
 bool MidiSynth::play(const QByteArray& bytes, std::int64_t frames, std::uint64_t play)
 {
     std::lock_guard lock(m_lock);
     freePlayer();
-    if (!m_synth)
-        return false;
     if (m_font.load() == Font::Loading) {
         m_waiting = Request { bytes, frames, play };
         m_play = play;

@@ -45,9 +45,10 @@ public:
     // ';') where it is set, else the system's default GM, TimGM6mb,
     // FluidR3_GM. False when none loads; MIDI cannot sound then.
     bool setUp(int sampleRate);
-    // setUp() in two steps: the synthesiser is made and the soundfont chosen
-    // (the first of those names that is a file; false when none is), then
-    // loaded (false when none loads; MIDI cannot sound then).
+    // setUp() in two steps: the soundfont is chosen (the first of those
+    // names that is a file; false when none is), then the synthesiser made
+    // and the soundfont loaded (false when none loads; MIDI cannot sound
+    // then).
     bool prepare(int sampleRate);
     bool loadSoundFont();
     // Whether MIDI can sound: a soundfont has loaded, or is loading.
@@ -79,6 +80,9 @@ private:
         std::uint64_t play = 0;
     };
 
+    // While the soundfont loads: the synthesiser with the first of m_fonts
+    // that loads; the empty name when none does.
+    QString makeSynthesizer();
     // With the lock held:
     bool start(const Request& request);
     void prepareChannels(const MidiFileInfo& info);
@@ -87,6 +91,7 @@ private:
     mutable std::mutex m_lock;
     std::mutex m_loading; // held while the soundfont loads
     std::atomic<Font> m_font { Font::None }; // changes under m_lock
+    int m_sampleRate = 0;
     QStringList m_fonts; // the names to try, from the first that is a file
     std::optional<Request> m_waiting; // a play made while the soundfont loads
     std::uint64_t m_unheard = 0; // a play that cannot sound, for render() to report
