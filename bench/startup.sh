@@ -95,14 +95,22 @@ echo "resident memory while showing (this build, music off): $(cat "$HOME/memory
 
 # The first paint against slidescreen, with the same tool and in the same
 # minutes; the tool writes its own settings-free runs.
-tool=${MEASURE_SHOW:-$root/../shared/tools/measure-show}
-if [ -x "$tool" ] && [ -x /usr/libexec/xscreensaver/slidescreen ]; then
+# From a worktree the workplace lies one folder further up.
+tool=${MEASURE_SHOW:-}
+for candidate in "$root/../shared/tools/measure-show" "$root/../../shared/tools/measure-show"; do
+    [ -n "$tool" ] || [ ! -x "$candidate" ] || tool=$candidate
+done
+if [ -n "$tool" ] && [ -x "$tool" ] && [ -x /usr/libexec/xscreensaver/slidescreen ]; then
     settings_with_music off
     stop_xvfb
-    # The tool runs each show on an Xvfb of its own.
-    env -u DISPLAY "$tool" --peers slidescreen --runs "${PEER_RUNS:-5}" --warmup 1 --window 1 --size 1920x1080 \
-        --home "$HOME" --xdg-config-home "$XDG_CONFIG_HOME" --name tsukimi3 -- "$build/TSUKIMI3.SCR" /s 2>/dev/null \
-        | grep -E '^\| (subject|tsukimi3|slidescreen) ' | cut -d'|' -f2,3,10,11 || true
+    # The tool runs each show on an Xvfb of its own; the earlier build, when
+    # given, in the same rounds.
+    others=()
+    [ -z "$earlier" ] || others=(--subject "earlier=$earlier/TSUKIMI3.SCR /s")
+    env -u DISPLAY "$tool" --peers slidescreen "${others[@]}" --runs "${PEER_RUNS:-5}" --warmup 1 --window 1 \
+        --size 1920x1080 --home "$HOME" --xdg-config-home "$XDG_CONFIG_HOME" --name tsukimi3 \
+        -- "$build/TSUKIMI3.SCR" /s 2>/dev/null \
+        | grep -E '^\| (subject|tsukimi3|earlier|slidescreen) ' | cut -d'|' -f2,3,10,11 || true
 else
     echo "(no $tool or no slidescreen: the comparison with slidescreen is left out)"
 fi
