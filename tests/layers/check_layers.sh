@@ -11,7 +11,8 @@
 #     "<folder>/<File>.h" (one style: no bare names, no parent paths); a folder
 #     that holds two libraries tells them apart by their files;
 #   - or a system header of the C++ standard library, or of a family in its
-#     row: Qt (but D-Bus), D-Bus, X11 (X11/, xcb/), Wayland (wayland-*), SDL,
+#     row: Qt (but D-Bus), D-Bus, X11 (X11/, xcb/), Wayland (wayland-*),
+#     xkbcommon (xkbcommon/), SDL,
 #     FluidSynth, fontconfig, POSIX (any other system header).
 # Every link given must be in the row too. Prints one line per offence and
 # exits 1 if there is any, 2 if the arguments or the table are wrong.
@@ -102,6 +103,7 @@ family_of() {
         fontconfig/*) echo "fontconfig" ;;
         X11/* | xcb/* | X11*) echo "X11" ;;
         wayland-*) echo "Wayland" ;;
+        xkbcommon/*) echo "xkbcommon" ;;
         *) case $std_headers in
                *" $name "*) echo "" ;;
                *) echo "POSIX" ;;

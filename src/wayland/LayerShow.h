@@ -1,0 +1,113 @@
+#pragma once
+
+// The show's surfaces where the compositor offers layer shell
+// (zwlr_layer_shell_v1): a connection of the show's own beside Qt's, a
+// layer surface in the overlay layer on every output, the stage's boxes as
+// subsurfaces of the primary output's surface, and the seat's pointer and
+// keyboard. Buffers are shared memory, filled once when they are uploaded
+// and attached as often as they are shown; a frame moves subsurfaces and
+// commits once, and copies no pixel. The show's timers pace it: nothing is
+// drawn on the compositor's frame callbacks.
+//
+// Coordinates are the show's logical pixels, with 0,0 at the top-left
+// corner of the output that carries the stage. wayland-client and the
+// protocols are private: no header here includes them.
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace wayland {
+
+// What TSUKIMI3_WAYLAND_SHELL asks for: "layer" or "toplevel" force a
+// path; anything else (or nothing) leaves the choice to what the compositor
+// offers.
+enum class ShellRequest { Auto, Layer, Toplevel };
+ShellRequest shellRequest(const char* value);
+
+// The input that reaches the show's surfaces. onStage: over the surface of
+// the output that carries the stage (else over a cover).
+struct ShowInput {
+    std::function<void(QPoint pixel, bool onStage)> entered; // also when a surface appears under the pointer
+    std::function<void(QPoint pixel, bool onStage)> moved;
+    std::function<void(QPoint pixel, bool onStage)> pressed; // a button went down
+    std::function<void(const QString& key)> keyPressed; // the key's name, as Qt writes it
+    std::function<void()> lost; // the connection to the compositor broke
+};
+
+class LayerShow {
+public:
+    using BufferId = unsigned; // 0: no buffer
+
+    // Connects to the compositor of $WAYLAND_DISPLAY; nothing where there
+    // is none, or where it lacks layer shell, shared memory or subsurfaces.
+    static std::unique_ptr<LayerShow> connect();
+    ~LayerShow();
+    LayerShow(const LayerShow&) = delete;
+    LayerShow& operator=(const LayerShow&) = delete;
+
+    // A buffer holding a copy of image (converted to RGB32 where it is not),
+    // until release(); the buffer is freed once the compositor is done with it.
+    BufferId upload(const QImage& image);
+    void release(BufferId buffer);
+
+    // Covers every output: the stage's surface on the output named
+    // primaryName (else the first) showing background, with boxes
+    // subsurfaces over it, stacked in their order; a surface in coverColour
+    // on every other output, also on outputs that come later. The surfaces
+    // show once the compositor has sized them (see settle()); the input
+    // comes on the Qt event loop.
+    void start(
+        const QString& primaryName, BufferId background, QColor coverColour, int boxes, ShowInput input);
+    // Waits for the compositor's answer to everything sent so far (the
+    // surfaces' sizes, and with them their content); false when the
+    // connection broke or no output carries the stage.
+    bool settle();
+
+    // One box's change, applied with the next commit(): attach shows buffer
+    // (0: nothing) from now on; place puts the box's top-left corner at
+    // rect's and shows rect's size of its buffer.
+    struct BoxChange {
+        int box = 0;
+        bool attach = false;
+        BufferId buffer = 0;
+        bool place = false;
+        QRect rect;
+    };
+    void changeBox(const BoxChange& change);
+    // Applies the boxes' changes at once, in one commit of the stage's surface.
+    void commit();
+
+    // The size of the stage's output, logical pixels; empty before start().
+    QSize stageSize() const;
+
+    // A panel above the show (a message box), centred on the stage's
+    // output, above its boxes. While it is open, all of the keyboard and
+    // the pointer over it go to it, and the show's own surfaces hear
+    // nothing.
+    struct PanelInput {
+        // A key went down or up: its Qt key, its text, the modifiers held.
+        std::function<void(bool pressed, int qtKey, const QString& text, Qt::KeyboardModifiers modifiers)>
+            key;
+        // The pointer over the panel, in its pixels: moved (button 0), or a
+        // button (Qt's) went down or up.
+        std::function<void(QPoint pixel, Qt::MouseButton button, bool pressed)> pointer;
+    };
+    void openPanel(const QImage& image, PanelInput input);
+    // Shows image from now on (a new buffer when the size changes).
+    void updatePanel(const QImage& image);
+    void closePanel();
+    bool panelOpen() const;
+
+    struct Connection; // the compositor's objects, in the .cpp
+
+private:
+    explicit LayerShow(std::unique_ptr<Connection> connection);
+    std::unique_ptr<Connection> m_wl;
+};
+
+} // namespace wayland
