@@ -56,12 +56,19 @@ private:
 
 } // namespace
 
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, const QString& text)
+{
+    auto box = std::make_unique<QMessageBox>(
+        QMessageBox::NoIcon, QStringLiteral("ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ"), QString(), QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    return box;
+}
+
 void messageBox(QWidget* parent, const QString& text, bool aboveEverything)
 {
-    QMessageBox box(
-        QMessageBox::NoIcon, QStringLiteral("ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ"), QString(), QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    const std::unique_ptr<QMessageBox> made = makeMessageBox(parent, text);
+    QMessageBox& box = *made;
     if (aboveEverything && parent && !messageBoxTakesKeyboard()) {
         // Over a full-screen window the compositor places the box above
         // it (the box belongs to it) and leaves the keyboard where it was.

@@ -9,6 +9,7 @@
 #include "process/Terminate.h"
 #include "settings/SettingsFile.h"
 #include "show/FirstFrame.h"
+#include "show/LayerMessage.h"
 #include "units/Colour.h"
 #include "units/Twips.h"
 
@@ -21,9 +22,11 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QThreadPool>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 namespace show {
@@ -34,6 +37,9 @@ namespace {
 // QT_LOGGING_RULES turns on "tsukimi3.show.end.info"; the end-to-end tests
 // tell by it the input that ended the show from the inputs before it.
 Q_LOGGING_CATEGORY(lcEnd, "tsukimi3.show.end", QtWarningMsg)
+// Which surfaces the show took, one line when "tsukimi3.show.surfaces.info"
+// is on: layer shell, toplevel (Qt's full-screen windows on Wayland) or x11.
+Q_LOGGING_CATEGORY(lcSurfaces, "tsukimi3.show.surfaces", QtWarningMsg)
 
 QRect pixelsOf(const Box& b)
 {
@@ -168,7 +174,9 @@ void SCRSV1::laneTick(const LaneParams& lane, int timer)
     const LaneBoxes before = laneBoxes(m_stage);
     const bool newPass = tick(m_stage, lane, *m_env);
     const QRegion dirty = (ShowPainter::changedRegion(before, m_stage) + m_painter.advance(m_stage)) & rect();
-    if (!dirty.isEmpty()) {
+    if (m_painter.drawsOnLayers()) {
+        m_painter.paintLayers(m_stage);
+    } else if (!dirty.isEmpty()) {
         if (m_painter.drawsOnServer())
             m_painter.paint(m_stage, dirty);
         else
@@ -201,7 +209,10 @@ void SCRSV1::Show()
         m_loaded = true;
         Form_Load();
     }
-    show();
+    // On layer surfaces the window stays unseen (and no window of the
+    // compositor's).
+    if (!m_layers)
+        show();
 }
 
 void SCRSV1::Form_Load()
@@ -238,6 +249,10 @@ void SCRSV1::Form_Load()
     // The gradient, into the retained image.
     if (drawsGradient(values))
         m_painter.drawGradient(load.backColor, m_env->SW(), m_env->SH());
+
+    // On layer surfaces of its own the show is complete once they are up.
+    if (startOnLayers(music))
+        return;
 
     // Where the window system can hold the pictures, it is given them and
     // draws every frame from them. Qt then keeps no image of the window:
@@ -299,6 +314,79 @@ void SCRSV1::coverOtherScreens()
         [this] { return m_host.screen(); });
 }
 
+// Where the compositor offers layer shell (sway, Hyprland, river, labwc,
+// wayfire, Plasma), or TSUKIMI3_WAYLAND_SHELL=layer asks for it, the show
+// draws on surfaces of its own in the overlay layer: above every window,
+// full-screen ones included, and listed as none. TSUKIMI3_WAYLAND_SHELL=
+// toplevel, or a compositor without it (GNOME), keeps Qt's full-screen
+// windows.
+bool SCRSV1::startOnLayers(bool music)
+{
+    if (m_host.hosted() || QGuiApplication::platformName() != QLatin1String("wayland")) {
+        qCInfo(lcSurfaces, "show surfaces: x11");
+        return false;
+    }
+    if (wayland::shellRequest(std::getenv("TSUKIMI3_WAYLAND_SHELL")) != wayland::ShellRequest::Toplevel)
+        m_layers = wayland::LayerShow::connect();
+    if (!m_layers) {
+        qCInfo(lcSurfaces, "show surfaces: toplevel");
+        return false;
+    }
+    qCInfo(lcSurfaces, "show surfaces: layer shell");
+    // The window itself stays unseen; the desktop's blanker is asked to
+    // wait as for a show in windows of its own.
+    m_inhibit.inhibit();
+    m_painter.drawOnLayers(*m_layers);
+    m_painter.advance(m_stage);
+    preloadUpcoming();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    m_layers->start(primary ? primary->name() : QString(), m_painter.surfaceOnLayers(),
+        units::colourFromSystem(m_stage.backColor), kLaneBoxCount, layerInput());
+    m_painter.paintLayers(m_stage);
+    // As in windows: the music last, its message box (a piece that cannot
+    // be opened) over the show.
+    if (music)
+        m_music->start();
+    if (!m_layers->settle())
+        qWarning("TSUKIMI3: the compositor did not show the show's surfaces");
+    return true;
+}
+
+// The surfaces' input, fed to the window's own handlers: the stage's
+// output as the window's surface, every other as a cover.
+wayland::ShowInput SCRSV1::layerInput()
+{
+    const auto move = [this](QPoint pixel, bool onStage) {
+        if (onStage)
+            surfaceMouseMove(pixel);
+        else
+            Form_MouseMove(
+                float(pixel.x() * units::kTwipsPerPixel), float(pixel.y() * units::kTwipsPerPixel));
+    };
+    return {
+        [this, move](QPoint pixel, bool onStage) {
+            if (appearanceCounts())
+                move(pixel, onStage);
+        },
+        [this, move](QPoint pixel, bool onStage) {
+            m_pointerMoved = true;
+            move(pixel, onStage);
+        },
+        [this](QPoint pixel, bool onStage) {
+            if (onStage)
+                pressAt(pixel);
+            else
+                surfaceClick();
+        },
+        [this](const QString& key) {
+            qCInfo(lcEnd, "ended by the key %s", qPrintable(key));
+            anyKeyDown();
+        },
+        // The compositor has gone: so has the session.
+        [this] { close(); },
+    };
+}
+
 void SCRSV1::MMControl1_Done()
 {
     m_music->done();
@@ -311,6 +399,12 @@ void SCRSV1::MMControl1_Done()
 // goes to standard error instead.
 void SCRSV1::showMessage(const std::string& text)
 {
+    // Over layer surfaces no window could stand: the box comes in a panel
+    // of the show's own, which has the keyboard while it is up.
+    if (m_layers && m_painter.drawsOnLayers()) {
+        layerMessageBox(*m_layers, QString::fromStdString(text));
+        return;
+    }
     if (m_host.hosted()) {
         std::fprintf(stderr, "TSUKIMI3: %s\n", text.c_str());
         return;
@@ -363,7 +457,12 @@ SCRSV1::Hit SCRSV1::hitTest(QPoint pixel) const
 
 void SCRSV1::mousePressEvent(QMouseEvent* event)
 {
-    switch (hitTest(event->position().toPoint())) {
+    pressAt(event->position().toPoint());
+}
+
+void SCRSV1::pressAt(QPoint pixel)
+{
+    switch (hitTest(pixel)) {
     case Hit::Surface:
         Form_Click();
         break;

@@ -11,6 +11,7 @@
 #include "show/MusicPlayer.h"
 #include "show/ShowPainter.h"
 #include "show/Stage.h"
+#include "wayland/LayerShow.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -79,6 +80,9 @@ private:
     void connectHandlers();
     void screenChanged(QRect area);
     void coverOtherScreens();
+    bool startOnLayers(bool music);
+    wayland::ShowInput layerInput();
+    void pressAt(QPoint pixel);
     bool appearanceCounts() const;
 
     void showMessage(const std::string& text);
@@ -104,6 +108,9 @@ private:
     bool m_pointerMoved = false; // a motion report has come (the pointer's appearance aside)
 
     std::unique_ptr<ScreenCovers> m_covers;
+    // Where the compositor shows the show on layer surfaces of its own: the
+    // surfaces and their input (the window itself is never shown then).
+    std::unique_ptr<wayland::LayerShow> m_layers;
 };
 
 } // namespace show

@@ -146,6 +146,13 @@ void ShowPainter::resizeSurface(QSize size)
         fill.rect &= QRect(QPoint(), m_surfaceSize);
     m_surfaceSize = size;
     m_surface = QImage();
+    if (m_layers) {
+        const wayland::LayerShow::BufferId old = m_surfaceOnLayers;
+        m_surfaceOnLayers = m_layers->upload(surface());
+        m_surface = QImage();
+        m_layers->setBackground(m_surfaceOnLayers);
+        m_layers->release(old);
+    }
     if (!m_server)
         return;
     const desktop::ServerPictures::Id old = m_surfaceOnServer;
@@ -223,6 +230,8 @@ void ShowPainter::dropUnusedPictures(const Stage& stage)
             m_dropped.push_back(std::move(c.making)); // its pixmap is let go of when it comes
         else if (m_server)
             m_server->release(c.made.onServer);
+        else if (m_layers)
+            m_layers->release(c.made.onLayers);
         return true;
     });
 }
@@ -250,6 +259,10 @@ ShowPainter::Composed& ShowPainter::composed(const Box& box)
         c.ready = true;
         if (m_server) {
             c.made.onServer = m_server->upload(c.made.image);
+            c.made.image = QImage();
+        }
+        if (m_layers) {
+            c.made.onLayers = m_layers->upload(c.made.image);
             c.made.image = QImage();
         }
     }
@@ -290,6 +303,12 @@ void ShowPainter::takeOver(Composed& c)
     // Composed before the server held the pictures.
     if (m_server && !c.made.onServer) {
         c.made.onServer = m_server->upload(c.made.image);
+        c.made.image = QImage();
+    }
+    // The compositor's buffer is filled here, on the show's thread, which
+    // alone talks to the compositor.
+    if (m_layers && !c.made.onLayers) {
+        c.made.onLayers = m_layers->upload(c.made.image);
         c.made.image = QImage();
     }
 }
@@ -371,6 +390,56 @@ void ShowPainter::drawOnServer(std::unique_ptr<desktop::ServerPictures> server)
     m_server->setBackground(m_surfaceOnServer);
     // The server holds the retained image.
     m_surface = QImage();
+}
+
+void ShowPainter::drawOnLayers(wayland::LayerShow& layers)
+{
+    m_layers = &layers;
+    for (Composed& c : m_composed) {
+        if (!c.ready)
+            continue;
+        c.made.onLayers = m_layers->upload(c.made.image);
+        c.made.image = QImage();
+    }
+    // The compositor holds the retained image.
+    m_surfaceOnLayers = m_layers->upload(surface());
+    m_surface = QImage();
+}
+
+void ShowPainter::paintLayers(const Stage& stage)
+{
+    std::vector<LayerUpdate> updates = m_boxLayers.update(stage);
+    // A box shown in its colour shows its image once it is made.
+    for (int i = 0; i < kLaneBoxCount; ++i) {
+        const bool pending = std::any_of(
+            updates.begin(), updates.end(), [&](const LayerUpdate& u) { return u.box == i && u.newLook; });
+        const Box& b = box(stage, static_cast<LaneBox>(i));
+        if (m_layerPlaceholders[std::size_t(i)] && !pending && composed(b).ready)
+            updates.push_back({ i, true, false, pixelsOf(b) });
+    }
+    if (updates.empty())
+        return;
+    for (const LayerUpdate& u : updates) {
+        wayland::LayerShow::BoxChange change { u.box, u.newLook, 0, u.place, u.rect };
+        if (u.newLook) {
+            wayland::LayerShow::BufferId& placeholder = m_layerPlaceholders[std::size_t(u.box)];
+            m_layers->release(placeholder);
+            placeholder = 0;
+            const Box& b = box(stage, static_cast<LaneBox>(u.box));
+            if (!u.rect.isEmpty()) {
+                const Composed& c = composed(b);
+                if (c.ready) {
+                    change.buffer = c.made.onLayers;
+                } else {
+                    QImage colour(c.size, QImage::Format_RGB32);
+                    colour.fill(units::colourFromSystem(b.backColor));
+                    placeholder = change.buffer = m_layers->upload(colour);
+                }
+            }
+        }
+        m_layers->changeBox(change);
+    }
+    m_layers->commit();
 }
 
 void ShowPainter::paint(const Stage& stage, const QRegion& dirty)

@@ -8,7 +8,9 @@
 // format, its background colour with its picture over it, composed once per
 // picture; a frame is then a list of plain copies that writes every pixel
 // once. Where the X server can hold the images, it is given them and makes
-// the copies itself; otherwise Qt paints them into the window.
+// the copies itself; where the compositor shows the boxes as layers of
+// their own over the show's surface, it is given them once and a frame only
+// moves the layers; otherwise Qt paints them into the window.
 //
 // The slow part of a new picture, its decode, the composing of its box and
 // the box's way to the server, can be done away from the show's thread (see
@@ -17,9 +19,11 @@
 
 #include "desktop/ServerPictures.h"
 #include "pictures/Picture.h"
+#include "show/BoxLayers.h"
 #include "show/FirstFrame.h"
 #include "show/Lanes.h"
 #include "show/Stage.h"
+#include "wayland/LayerShow.h"
 
 #include <QImage>
 #include <QPoint>
@@ -138,6 +142,19 @@ public:
     void drawOnServer(std::unique_ptr<desktop::ServerPictures> server);
     bool drawsOnServer() const { return m_server != nullptr; }
 
+    // From now on the compositor holds the retained image (the buffer
+    // surfaceOnLayers() names) and every box's look, and shows each box as a
+    // layer of its own; layers outlives the painter's use of it. Before the
+    // first advance().
+    void drawOnLayers(wayland::LayerShow& layers);
+    bool drawsOnLayers() const { return m_layers != nullptr; }
+    wayland::LayerShow::BufferId surfaceOnLayers() const { return m_surfaceOnLayers; }
+    // Puts the boxes where the stage has them: a box that changed its look
+    // shows its composed image (in its colour alone until the image is
+    // made, and the image from the first call after), a box that moved is
+    // placed anew, and all of it shows at once.
+    void paintLayers(const Stage& stage);
+
     // Paints the stage where dirty says: with the server when it holds the
     // boxes, else with painter (the window's paint event).
     void paint(const Stage& stage, const QRegion& dirty);
@@ -145,8 +162,9 @@ public:
 
 private:
     struct Composition {
-        QImage image; // null where the server holds it
+        QImage image; // null where the server or the compositor holds it
         desktop::ServerPictures::Id onServer = 0;
+        wayland::LayerShow::BufferId onLayers = 0;
     };
     struct Composed {
         PictureRef picture;
@@ -174,6 +192,12 @@ private:
     std::vector<std::shared_future<Composition>> m_dropped; // composed for boxes gone meanwhile
     std::unique_ptr<desktop::ServerPictures> m_server;
     desktop::ServerPictures::Id m_surfaceOnServer = 0;
+    wayland::LayerShow* m_layers = nullptr;
+    wayland::LayerShow::BufferId m_surfaceOnLayers = 0;
+    BoxLayers m_boxLayers;
+    // The buffer in the box's colour that a layer shows until its image is
+    // made; 0 where it shows its image.
+    std::array<wayland::LayerShow::BufferId, kLaneBoxCount> m_layerPlaceholders {};
     // Last: its work, which may use the server, ends before the server goes.
     std::unique_ptr<Work> m_work;
 };

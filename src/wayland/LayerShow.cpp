@@ -925,6 +925,17 @@ bool LayerShow::settle()
     return wl.book.stageOutput() != 0;
 }
 
+void LayerShow::setBackground(BufferId background)
+{
+    Connection& wl = *m_wl;
+    wl.background = background;
+    for (auto& o : wl.outputs)
+        if (o->stage && o->surface && o->surface->configured) {
+            wl.fill(*o);
+            wl_surface_commit(o->surface->surface);
+        }
+}
+
 void LayerShow::changeBox(const BoxChange& change)
 {
     Connection& wl = *m_wl;

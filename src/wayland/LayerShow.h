@@ -68,6 +68,9 @@ public:
     // connection broke or no output carries the stage.
     bool settle();
 
+    // The stage's background from now on (as its output changes its size).
+    void setBackground(BufferId background);
+
     // One box's change, applied with the next commit(): attach shows buffer
     // (0: nothing) from now on; place puts the box's top-left corner at
     // rect's and shows rect's size of its buffer.

@@ -7,13 +7,18 @@
 # once the pointer has crossed onto an output that came. The first real
 # move onto an output that came ends the show. The show follows its own
 # output as it turns. (This sway turns no headless output off, nor changes
-# its mode: the X11 test has monitors that go.)
+# its mode: the X11 test has monitors that go.) A native client takes the
+# surfaces that the last argument names (TSUKIMI3_WAYLAND_SHELL): layer, its
+# own layer surfaces, no windows of the compositor's; or toplevel, Qt's
+# full-screen windows.
 set -u
 program=$(realpath "$1")
 WLINPUT=$(realpath "$2")
 artifacts=$3
 platform=$4
 XPROBE=$5
+shell=${6:-toplevel}
+export TSUKIMI3_WAYLAND_SHELL=$shell
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 . "$here/wayland_lib.sh"
@@ -50,7 +55,8 @@ third_covered() { covered $OUT3_X $OUT3_Y $OUT3_W $OUT3_H; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # show_windows: the number of the show's mapped windows (through Xwayland
-# its covers bypass the compositor: the X server is asked).
+# its covers bypass the compositor: the X server is asked); on layer
+# surfaces it has none, however many outputs it covers.
 show_windows() {
     if [ "$platform" = xcb ]; then
         as_user xdotool search --onlyvisible --pid "$show" 2>/dev/null | wc -l
@@ -67,7 +73,7 @@ created_covered() {
     t0=$(now_ms)
     as_user swaymsg -q create_output || fail "swaymsg create_output"
     wait_until 1 covered "$2" 0 "$3" "$4" || {
-        shot "$1" "$artifacts/outputs_${platform}_$1.png"
+        shot "$1" "$artifacts/outputs_${platform}_${shell}_$1.png"
         return 1
     }
     echo "$platform: $1 covered $(($(now_ms) - t0)) ms after create_output returned"
@@ -81,8 +87,12 @@ created_covered $OUT3 $OUT3_X $OUT3_W $OUT3_H ||
     fail "$platform: an output created during the show is not covered within a second"
 # The input client's moves are fractions of the layout's extent.
 input_do size $((OUT3_X + OUT3_W)) $LAYOUT_H
-shot $OUT3 "$artifacts/outputs_${platform}_added.png"
-windows_are $((before + 1)) || fail "$platform: $(show_windows) windows of the show, not $((before + 1))"
+shot $OUT3 "$artifacts/outputs_${platform}_${shell}_added.png"
+if [ "$platform" = wayland ] && [ "$shell" = layer ]; then
+    windows_are 0 || fail "$platform, layer: $(show_windows) windows of the show, not none"
+else
+    windows_are $((before + 1)) || fail "$platform: $(show_windows) windows of the show, not $((before + 1))"
+fi
 layout_pixel_is 640 360 "$GREEN" && layout_pixel_is $((OUT1_W + 512)) 384 "$GREEN" ||
     fail "$platform: the first two outputs are not covered as the third came"
 OUT3_Y=100 OUT3_W=600 OUT3_H=800

@@ -13,6 +13,12 @@
 # second start while it runs ends at once. Started with the focus on the
 # second output, the show is still on the first and a key ends it.
 #
+# A native client takes the surfaces that the last argument names
+# (TSUKIMI3_WAYLAND_SHELL): layer, its own layer surfaces, which sway
+# lists as no window, the message box a panel of the show's own above
+# them; or toplevel, Qt's full-screen windows. The show names the path it
+# took.
+#
 # Input that must not end the show is followed by input that must, and the
 # show names the input that ended it: that tells the two apart.
 set -u
@@ -22,6 +28,8 @@ music=$3
 artifacts=$4
 platform=$5
 XPROBE=$6
+shell=${7:-toplevel}
+[ "$platform" = xcb ] && shell=x11
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 . "$here/wayland_lib.sh"
@@ -34,8 +42,28 @@ music=$(user_readable "$music")
 XPROBE=$(user_readable "$XPROBE")
 [ "$platform" = xcb ] && use_xwayland
 GREEN="0 255 0"
-export QT_LOGGING_RULES=$SHOW_END_RULES
+export QT_LOGGING_RULES="$SHOW_END_RULES;tsukimi3.show.surfaces.info=true"
+# The artifacts' names, and the failures': the platform, and the surfaces.
+case $shell in
+x11) run=$platform surfaces="x11" ;;
+layer) run=${platform}_layer surfaces="layer shell" ;;
+*) run=$platform surfaces="toplevel" ;;
+esac
 shows=0
+
+# The show on the path asked for (the library's start_show, with
+# TSUKIMI3_WAYLAND_SHELL): the show names it, and layer surfaces are no
+# windows, nothing of the show's in the compositor's tree.
+export TSUKIMI3_WAYLAND_SHELL=$shell
+start_show_on_path() {
+    start_show "$@"
+    grep -qx "tsukimi3.show.surfaces: show surfaces: $surfaces" "$log" ||
+        { cat "$log" >&2; fail "$run: the show did not take the surfaces of $surfaces"; }
+    if [ "$shell" = layer ] && sway_windows | awk -v pid="$show" '$1 == pid' | grep -q .; then
+        sway_windows >&2
+        fail "$run: the show's surfaces are listed as windows"
+    fi
+}
 
 # Green background (00BBGGRR), no gradient, nothing moving, no music.
 plain_show() {
@@ -57,9 +85,9 @@ read -r _ focused _ _ dx dy dw dh _ <<<"$dialog"
 [ "$focused" = 1 ] || fail "$platform: the other window does not have the focus"
 [ "$dx" -lt "$OUT1_W" ] || fail "$platform: the other window is not on the first output"
 dialog_spots="$OUT1,$((dx + dw / 2)),$((dy + dh / 2)) $OUT1,$((dx + 5)),$((dy + 5))"
-start_show
-shot $OUT1 "$artifacts/wayland_${platform}_output1.png"
-shot $OUT2 "$artifacts/wayland_${platform}_output2.png"
+start_show_on_path
+shot $OUT1 "$artifacts/wayland_${run}_output1.png"
+shot $OUT2 "$artifacts/wayland_${run}_output2.png"
 # Every corner of both outputs and the middle of the other window: green.
 for p in $OUT1,0,0 $OUT1,1279,0 $OUT1,0,719 $OUT1,1279,719 $dialog_spots $OUT2,0,0 $OUT2,1023,0 $OUT2,0,767 \
     $OUT2,1023,767 $OUT2,512,384; do
@@ -91,7 +119,7 @@ other=
 # 2. A second start while the show runs ends at once with no window and
 # leaves the show as it was; then the appearance report, and a real move on
 # the first output.
-start_show
+start_show_on_path
 windows_before=$(sway_windows | wc -l)
 for arg in /s /c; do
     spawn_as_user second "$W_DIR/second.log" env QT_QPA_PLATFORM="$platform" SDL_AUDIODRIVER=dummy "$program" $arg
@@ -111,7 +139,7 @@ ended_by "a real move (or a second start before it)" "a move to 3900,3900 twips"
 # 3. Along the first row onto the second output, the pointer hidden there
 # too; then a key there, and in another run a real move there.
 for end in key move; do
-    start_show
+    start_show_on_path
     pointer_move $((OUT1_W + 400)) 200
     taken $((OUT1_W + 400)) 200 ||
         fail "$platform: a move along the first row onto the second output ended the show"
@@ -131,7 +159,7 @@ convert -size 300x240 xc:red "BMP3:$W_HOME/red.bmp"
 write_settings "[Screen Option]" "opBackColor=65280" "opBackColor2=0" "opSpeed=60" "opRmusic=0" \
     "[Bmp Data]" "$W_HOME/red.bmp" "[Midi Wave Data]"
 chown -R "$E2E_UID" "$W_HOME"
-start_show
+start_show_on_path
 found=
 for _ in $(seq 1 100); do
     # The first lane's picture comes in from the left, the second's from the
@@ -158,8 +186,30 @@ write_settings "[Screen Option]" "opBackColor=65280" "opBackColor2=0" "opSpeed=0
 chown -R "$E2E_UID" "$W_HOME"
 # Through Xwayland the box bypasses the compositor like the show's windows
 # (it would stay below them otherwise): the X server knows where it is.
+# Over layer surfaces it is a panel of the show's own, listed as no window,
+# centred on the first output: where the output is not the show's.
 box_geometry() {
-    if [ "$platform" = xcb ]; then
+    if [ "$shell" = layer ]; then
+        [ "$(output_pixel $OUT1 $((OUT1_W / 2)) $((OUT1_H / 2)))" != "$GREEN" ] || return 1
+        # Each way from the middle to the first green pixel.
+        as_user grim -o $OUT1 -t ppm - | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+parts = data.split(maxsplit=4)
+w, h = int(parts[1]), int(parts[2])
+px = parts[4]
+green = lambda x, y: px[3 * (y * w + x):3 * (y * w + x) + 3] == bytes((0, 255, 0))
+cx, cy = w // 2, h // 2
+l = cx
+while l > 0 and not green(l - 1, cy): l -= 1
+r = cx
+while r < w - 1 and not green(r + 1, cy): r += 1
+t = cy
+while t > 0 and not green(cx, t - 1): t -= 1
+b = cy
+while b < h - 1 and not green(cx, b + 1): b += 1
+print(l, t, r - l + 1, b - t + 1)'
+    elif [ "$platform" = xcb ]; then
         w=$(as_user xdotool search --onlyvisible --name "^ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ\$" 2>/dev/null | head -1)
         [ -n "$w" ] || return 1
         # The box may go between the search and this question.
@@ -174,12 +224,15 @@ box_geometry() {
         echo "$x $y $w $h"
     fi
 }
-start_show
+start_show_on_path
 for _ in $(seq 1 100); do
     box=$(box_geometry) && break
     sleep 0.1
 done
-[ -n "$box" ] || fail "$platform: no message box over the show"
+[ -n "$box" ] || fail "$run: no message box over the show"
+if [ "$shell" = layer ] && [ -n "$(sway_windows "ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ")" ]; then
+    fail "$run: the message box is a window, below the show"
+fi
 read -r bx by bw bh <<<"$box"
 [ "$bx" -lt "$OUT1_W" ] || fail "$platform: the message box is not on the first output"
 # The box's middle shows the box, not the show's green.
@@ -187,7 +240,7 @@ for _ in $(seq 1 100); do
     [ "$(output_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)))" != "$GREEN" ] && break
     sleep 0.05
 done
-shot $OUT1 "$artifacts/wayland_${platform}_box.png"
+shot $OUT1 "$artifacts/wayland_${run}_box.png"
 [ "$(output_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)))" != "$GREEN" ] ||
     fail "$platform: the message box is not above the show"
 key Return
@@ -203,8 +256,8 @@ ended_by "a key after the message box (or the box, or Return)" "the key A"
 # 6. Started while the second output has the focus (the pointer there): the
 # show is still on the first output, the cover on the second, and a key
 # ends it.
-start_show $((OUT1_W + 500)) 300
-shot $OUT1 "$artifacts/wayland_${platform}_from_second_1.png"
+start_show_on_path $((OUT1_W + 500)) 300
+shot $OUT1 "$artifacts/wayland_${run}_from_second_1.png"
 # The stage, not a cover, is on the first output: its icons are there.
 [ "$(as_user grim -o $OUT1 -t ppm - | convert ppm:- -format %k info:)" -gt 1 ] ||
     fail "$platform: started from the second output, the first output has no show on it"

@@ -5,12 +5,14 @@
 #     while the show runs, a key (from the keyboard that is there all
 #     along) ends the show, and the terminal shows again (not full screen:
 #     sway lets one window of a workspace be full screen, and the show's
-#     own full-screen toplevels end the terminal's);
+#     own full-screen toplevels end the terminal's; on layer surfaces the
+#     terminal stays full screen);
 #  2. a key from a keyboard that the compositor announces during the show
 #     ends it;
 #  3. an output added during the show is covered in the show's background
 #     within a second, and a key still ends the show.
-# Qt's toplevels are windows of the compositor's tree.
+# Qt's toplevels are windows of the compositor's tree; layer surfaces are
+# not.
 set -u
 program=$(realpath "$1")
 WLINPUT=$(realpath "$2")
@@ -47,7 +49,11 @@ shows=0
 shell_show() {
     start_show
     windows=$(sway_windows | awk -v p="$show" '$1 == p' | wc -l)
-    [ "$windows" -gt 0 ] || fail "$shell: the show's Qt toplevels are not among the compositor's windows"
+    if [ "$shell" = layer ]; then
+        [ "$windows" = 0 ] || fail "$shell: the show's layer surfaces are among the compositor's windows"
+    else
+        [ "$windows" -gt 0 ] || fail "$shell: the show's Qt toplevels are not among the compositor's windows"
+    fi
 }
 
 # terminal_pixels OUTPUT: how many of the output's pixels have the
@@ -87,6 +93,11 @@ key a
 ended_by "a key over the full-screen terminal" "the key A"
 wait_until 2 eval '[ "$(terminal_pixels $OUT1)" -gt $((OUT1_W * OUT1_H / 2)) ]' ||
     fail "$shell: after the show the terminal does not show on the first output"
+# Above the layer shell's overlay no window's state changes: the terminal
+# is still full screen.
+if [ "$shell" = layer ]; then
+    terminal_full_screen || fail "$shell: after the show the terminal is no longer full screen: $(terminal_state)"
+fi
 kill "$term"
 wait "$term" 2>/dev/null
 term=

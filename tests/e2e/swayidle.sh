@@ -38,8 +38,18 @@ wait_pixel $OUT1 640 360 "$GREEN" && wait_pixel $OUT2 512 384 "$GREEN" || {
 shown=$(date +%s.%N)
 awk -v a="$quiet_from" -v b="$shown" -v n=$N 'BEGIN { exit !(b - a >= n - 0.2) }' ||
     fail "the show came $(awk -v a="$quiet_from" -v b="$shown" 'BEGIN { print b - a }') s after the last key, before $N s"
-show=$(sway_windows TSUKIMI3 | awk '{ print $1 }' | head -1)
-[ -n "$show" ] || fail "no show window in the compositor's tree"
+# The show is swayidle's descendant that runs the program (on layer
+# surfaces it has no window in the compositor's tree).
+descendant_running() {
+    local child found
+    for child in $(ps -o pid= --ppid "$1"); do
+        [ "$(readlink "/proc/$child/exe" 2>/dev/null)" = "$(realpath "$program")" ] && { echo "$child"; return 0; }
+        found=$(descendant_running "$child") && { echo "$found"; return 0; }
+    done
+    return 1
+}
+show=$(descendant_running "$idle")
+[ -n "$show" ] || fail "swayidle runs no show"
 key Shift_L
 for _ in $(seq 1 100); do
     [ -d "/proc/$show" ] || break
