@@ -11,7 +11,8 @@
 # it. A message box for a piece that cannot be played comes up above the
 # running show, is answered from the keyboard, and the show goes on. A
 # second start while it runs ends at once. Started with the focus on the
-# second output, the show is still on the first and a key ends it.
+# second output, the show is still on the first and a key ends it. On an
+# output at scale 2 the show covers it all.
 #
 # A native client takes the surfaces that the last argument names
 # (TSUKIMI3_WAYLAND_SHELL): layer, its own layer surfaces, which sway
@@ -266,4 +267,22 @@ shot $OUT1 "$artifacts/wayland_${run}_from_second_1.png"
     fail "$platform: started from the second output, the second output shows more than a cover"
 key Shift_L
 ended_by "a key, started from the second output" "the key Shift|a key on a cover"
+# 7. A native client on the first output at scale 2 (640 x 360 of the
+# layout): the show still covers all of it, and a key ends it.
+if [ "$platform" = wayland ]; then
+    plain_show
+    as_user swaymsg -q output $OUT1 scale 2 || fail "swaymsg output $OUT1 scale 2"
+    pointer_move 200 200
+    shows=$((shows + 1))
+    log="$W_DIR/show$shows.log"
+    spawn_as_user show "$log" env QT_QPA_PLATFORM="$platform" SDL_AUDIODRIVER=dummy "$program" /s
+    for p in 0,0 639,0 0,359 639,359; do
+        IFS=, read -r x y <<<"$p"
+        wait_pixel $OUT1 "$x" "$y" "$GREEN" ||
+            { cat "$log" >&2; fail "$run: at scale 2, $x,$y of the first output is not covered"; }
+    done
+    shot $OUT1 "$artifacts/wayland_${run}_scale2.png"
+    key a
+    ended_by "a key at scale 2" "the key A"
+fi
 echo "show on Wayland ($platform): ok"
