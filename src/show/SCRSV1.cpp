@@ -261,10 +261,6 @@ void SCRSV1::Form_Load()
         m_painter.drawOnServer(std::move(server));
         setAttribute(Qt::WA_PaintOnScreen);
     }
-    // The first pictures' boxes are composed while the window comes up,
-    // and the picture of the first new pass is decoded ahead.
-    m_painter.advance(m_stage);
-    preloadUpcoming();
 
     if (music)
         m_music->start();
@@ -279,6 +275,10 @@ void SCRSV1::Form_Load()
         desktop::showFullScreenOn(*this, m_host.screen());
     else
         show();
+    // The first pictures' boxes are composed once the window is on the
+    // screen, and the picture of the first new pass is decoded ahead.
+    m_painter.advance(m_stage);
+    preloadUpcoming();
     raise();
     activateWindow();
     setFocus(Qt::OtherFocusReason);
