@@ -66,8 +66,11 @@ struct BoxSurface {
     wl_surface* surface = nullptr;
     wl_subsurface* subsurface = nullptr;
     wp_viewport* viewport = nullptr;
-    LayerShow::BufferId buffer = 0;
-    QSize shown; // the viewport's size
+    LayerShow::BufferId buffer = 0; // shown where the box is in view
+    QRect rect; // the box, in the stage's pixels
+    bool attached = false; // the buffer is attached: the box is in view
+    QRect source; // the part of the buffer shown
+    QPoint at; // the position last set
 };
 
 } // namespace
@@ -942,24 +945,36 @@ void LayerShow::changeBox(const BoxChange& change)
     if (change.box < 0 || change.box >= int(wl.boxes.size()))
         return;
     BoxSurface& b = wl.boxes[std::size_t(change.box)];
+    if (change.attach)
+        b.buffer = wl.buffers.count(change.buffer) ? change.buffer : 0;
+    if (change.place)
+        b.rect = change.rect;
+    // Only the part of the box in view shows, cut by its viewport: a box
+    // beyond the output's edges would widen the stage's surface, and the
+    // compositor would draw all of the output again at every move. (The
+    // buffer may also be a pixel larger than the box, to cover it however
+    // its edges round.)
+    const QRect visible = b.viewport ? b.rect & QRect(QPoint(0, 0), stageSize()) : b.rect;
+    const bool shows = b.buffer && !visible.isEmpty();
     bool commitBox = false;
-    if (change.attach) {
-        const auto it = wl.buffers.find(change.buffer);
-        b.buffer = it == wl.buffers.end() ? 0 : change.buffer;
-        wl.attach(b.surface, b.buffer, it == wl.buffers.end() ? QSize() : it->second.size);
+    if (change.attach || shows != b.attached) {
+        const auto it = wl.buffers.find(shows ? b.buffer : 0);
+        wl.attach(b.surface, shows ? b.buffer : 0, it == wl.buffers.end() ? QSize() : it->second.size);
+        b.attached = shows;
         commitBox = true;
     }
-    if (change.place) {
-        wl_subsurface_set_position(b.subsurface, change.rect.x(), change.rect.y());
-        // Only the box's own size of its buffer shows (the buffer may be a
-        // pixel larger, to cover the box however its edges round).
-        const QSize size = change.rect.size();
-        if (b.viewport && !size.isEmpty() && size != b.shown) {
-            wp_viewport_set_source(
-                b.viewport, 0, 0, wl_fixed_from_int(size.width()), wl_fixed_from_int(size.height()));
-            wp_viewport_set_destination(b.viewport, size.width(), size.height());
-            b.shown = size;
+    if (shows) {
+        const QRect source(visible.topLeft() - b.rect.topLeft(), visible.size());
+        if (b.viewport && source != b.source) {
+            wp_viewport_set_source(b.viewport, wl_fixed_from_int(source.x()), wl_fixed_from_int(source.y()),
+                wl_fixed_from_int(source.width()), wl_fixed_from_int(source.height()));
+            wp_viewport_set_destination(b.viewport, source.width(), source.height());
+            b.source = source;
             commitBox = true;
+        }
+        if (visible.topLeft() != b.at) {
+            wl_subsurface_set_position(b.subsurface, visible.x(), visible.y());
+            b.at = visible.topLeft();
         }
     }
     // The box's own state waits, as a synchronised subsurface's does, for

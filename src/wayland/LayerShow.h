@@ -73,7 +73,8 @@ public:
 
     // One box's change, applied with the next commit(): attach shows buffer
     // (0: nothing) from now on; place puts the box's top-left corner at
-    // rect's and shows rect's size of its buffer.
+    // rect's and shows rect's size of its buffer, of which the part within
+    // the stage's output.
     struct BoxChange {
         int box = 0;
         bool attach = false;
