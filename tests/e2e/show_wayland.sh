@@ -12,7 +12,8 @@
 # running show, is answered from the keyboard, and the show goes on. A
 # second start while it runs ends at once. Started with the focus on the
 # second output, the show is still on the first and a key ends it. On an
-# output at scale 2 the show covers it all.
+# output at scale 2 the show covers it all. An output that goes and comes
+# back during the show is covered again.
 #
 # A native client takes the surfaces that the last argument names
 # (TSUKIMI3_WAYLAND_SHELL): layer, its own layer surfaces, which sway
@@ -284,5 +285,20 @@ if [ "$platform" = wayland ]; then
     shot $OUT1 "$artifacts/wayland_${run}_scale2.png"
     key a
     ended_by "a key at scale 2" "the key A"
+fi
+# 8. A native client while the second output goes and comes back: the show
+# goes on over the first, covers the second again once it is back, and a
+# key ends it.
+if [ "$platform" = wayland ]; then
+    as_user swaymsg -q output $OUT1 scale 1 || fail "swaymsg output $OUT1 scale 1"
+    start_show_on_path
+    as_user swaymsg -q output $OUT2 disable || fail "swaymsg output $OUT2 disable"
+    taken || fail "$run: the show ended as the second output went"
+    [ "$(output_pixel $OUT1 1270 710)" = "$GREEN" ] || fail "$run: the first output uncovered as the second went"
+    as_user swaymsg -q output $OUT2 enable || fail "swaymsg output $OUT2 enable"
+    wait_pixel $OUT2 1014 758 "$GREEN" && wait_pixel $OUT2 0 0 "$GREEN" ||
+        fail "$run: the second output is not covered again once it is back"
+    key a
+    ended_by "a key after the second output went and came back" "the key A|a key on a cover"
 fi
 echo "show on Wayland ($platform): ok"
