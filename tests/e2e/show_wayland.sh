@@ -9,7 +9,9 @@
 # real move ends it, on either output. After the pointer has crossed onto
 # the second output, a key still ends it. A click on a slide picture ends
 # it. A message box for a piece that cannot be played comes up above the
-# running show, is answered from the keyboard, and the show goes on. A
+# running show, is answered from the keyboard (over layer surfaces also by
+# a click on its OK button, the moves before it ending nothing), and the
+# show goes on. A
 # second start while it runs ends at once. Started with the focus on the
 # second output, the show is still on the first and a key ends it. On an
 # output at scale 2 the show covers it all. An output that goes and comes
@@ -255,6 +257,30 @@ wait_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)) "$GREEN" || fail "$platform: 
 taken || fail "$platform: the show ended with the message box"
 key a
 ended_by "a key after the message box (or the box, or Return)" "the key A"
+# Over layer surfaces the box is answered by the pointer too: moves over the
+# show while it is up do not end the show, a click on its OK button (at the
+# box's lower right) answers it, and the show goes on.
+if [ "$shell" = layer ]; then
+    start_show_on_path
+    box=
+    for _ in $(seq 1 100); do
+        box=$(box_geometry) && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "$run: no message box over the show the second time"
+    read -r bx by bw bh <<<"$box"
+    pointer_move 300 300
+    pointer_move $((bx + bw - 51)) $((by + bh - 23))
+    pointer_click
+    for _ in $(seq 1 100); do
+        [ "$(output_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)))" = "$GREEN" ] && break
+        sleep 0.05
+    done
+    [ "$(output_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)))" = "$GREEN" ] ||
+        fail "$run: a click on OK did not answer the message box"
+    key a
+    ended_by "a key after the box was answered by a click (or the moves, or the click)" "the key A"
+fi
 # 6. Started while the second output has the focus (the pointer there): the
 # show is still on the first output, the cover on the second, and a key
 # ends it.
