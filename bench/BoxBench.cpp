@@ -1,7 +1,9 @@
 // What the show spends on the box of a 6000 x 4000 picture at 1920 x 1080
 // (cut to the display's height less 100 twips: 6001 x 1075 pixels), on the
 // thread that asks for it: composing the box (its colour, the picture over
-// it) and sending the composed box to the X server.
+// it) and sending the composed box to the X server, on the window's
+// connection (what the show's thread spent before) and on the connection of
+// the uploads from other threads, which returns once the server holds it.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/box_bench
 // The upload is skipped where the platform is not X11.
 
@@ -58,6 +60,8 @@ void BM_ComposeLargeBox(benchmark::State& state)
 }
 BENCHMARK(BM_ComposeLargeBox)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// upload: ServerPictures::upload or ServerPictures::uploadAside.
+template <desktop::ServerPictures::Id (desktop::ServerPictures::*upload)(const QImage&)>
 void BM_UploadLargeBox(benchmark::State& state)
 {
     QWidget window;
@@ -71,7 +75,7 @@ void BM_UploadLargeBox(benchmark::State& state)
     show::ShowPainter painter;
     const QImage box = painter.composeBox(largeBox());
     for (auto _ : state) {
-        const desktop::ServerPictures::Id id = server->upload(box);
+        const desktop::ServerPictures::Id id = (server.get()->*upload)(box);
         server->flush();
         state.PauseTiming();
         server->release(id);
@@ -79,7 +83,14 @@ void BM_UploadLargeBox(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_UploadLargeBox)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UploadLargeBox<&desktop::ServerPictures::upload>)
+    ->Name("BM_UploadLargeBox")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_UploadLargeBox<&desktop::ServerPictures::uploadAside>)
+    ->Name("BM_UploadLargeBoxAside")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
