@@ -12,9 +12,11 @@
 //   show_window_bench full-repaint  repaints the whole window after every
 //                                   tick, to compare with the partial repaint
 // Standard error is fully buffered, so writing costs no system call per tick;
-// the show's ending flushes it.
+// the show's ending flushes it. The process is set up as the program's is
+// (its allocator's threshold for mapping blocks of their own among it).
 
 #include "desktop/Pointer.h"
+#include "process/ProcessSetup.h"
 #include "show/SCRSV1.h"
 
 #include <QApplication>
@@ -47,6 +49,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s ticks|full-repaint\n", argv[0]);
         return 2;
     }
+    process::prepareProcess();
     int qtArgc = 1;
     char* qtArgv[] = { argv[0], nullptr };
     QApplication app(qtArgc, qtArgv);
