@@ -9,8 +9,10 @@
 #include "units/Colour.h"
 #include "units/Twips.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <future>
@@ -259,6 +261,27 @@ TEST(ShowSurface, ResizedKeepsWhatWasDrawnAndShowsItsColourWhereItGrew)
                 ASSERT_EQ(after.pixel(x, y), expected) << "pixel " << x << "," << y;
             }
     }
+}
+
+// The show's own work: a plain bitmap's load gives its size and, once its
+// decode on the pool has ended, the picture a load at once gives; a file
+// whose size no header tells is loaded before the load returns.
+TEST(ShowPainterWork, InBackgroundGivesTheSizeAndThenThePicture)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string plain = paintstages::writeBitmap(dir.path(), "plain.bmp", 64, 48, 1);
+    const std::string missing = QDir(dir.path()).filePath(QStringLiteral("missing.bmp")).toStdString();
+    const auto work = ShowPainter::workInBackground();
+    const ShowPainter::Work::Load load = work->load(plain);
+    EXPECT_EQ(load.sizeTwips, QSize(64 * 15, 48 * 15));
+    EXPECT_EQ(load.picture.get().image(), pictures::loadPicture(QString::fromStdString(plain)).image());
+
+    testing::internal::CaptureStderr();
+    const ShowPainter::Work::Load none = work->load(missing);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(none.sizeTwips, QSize(0, 0));
+    EXPECT_EQ(none.picture.wait_for(std::chrono::seconds(0)), std::future_status::ready);
 }
 
 } // namespace
