@@ -17,9 +17,10 @@ struct ServerPictures::Connection {
 // The connection that carries the pixels: a second client of the same
 // server. Pixmaps are the server's resources, named by ids that every
 // client may use, so the window's connection copies from them and frees
-// them; those left when this connection closes go with it.
+// them; those left when this connection closes go with it. Opened by the
+// first upload aside, on that upload's thread: its three round trips, which
+// wait while the server is busy, never come before the window is shown.
 struct ServerPictures::Uploads {
-    std::mutex mutex;
     xcb_connection_t* c = nullptr;
     bool own = false; // false: the window's connection, where no second one could be had
     std::uint32_t maxRequestBytes = 0;
@@ -99,7 +100,6 @@ std::unique_ptr<ServerPictures> ServerPictures::create(QWidget& window)
 
 ServerPictures::ServerPictures(std::unique_ptr<Connection> connection, unsigned window)
     : m_connection(std::move(connection))
-    , m_uploads(std::make_unique<Uploads>(*m_connection, window))
     , m_window(window)
 {
     xcb_connection_t* c = m_connection->c;
@@ -112,7 +112,10 @@ ServerPictures::ServerPictures(std::unique_ptr<Connection> connection, unsigned 
 
 ServerPictures::~ServerPictures()
 {
-    m_uploads.reset();
+    {
+        const std::lock_guard lock(m_uploadsMutex);
+        m_uploads.reset();
+    }
     xcb_free_gc(m_connection->c, m_gc);
     xcb_flush(m_connection->c);
 }
@@ -151,7 +154,9 @@ ServerPictures::Id ServerPictures::upload(const QImage& image)
 
 ServerPictures::Id ServerPictures::uploadAside(const QImage& image)
 {
-    const std::lock_guard lock(m_uploads->mutex);
+    const std::lock_guard lock(m_uploadsMutex);
+    if (!m_uploads)
+        m_uploads = std::make_unique<Uploads>(*m_connection, m_window);
     xcb_connection_t* c = m_uploads->c;
     const xcb_pixmap_t pixmap = putImage(c, m_uploads->gc, m_window, m_uploads->maxRequestBytes, image);
     // A round trip: once its reply is in, the server has drawn every band,

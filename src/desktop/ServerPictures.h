@@ -16,6 +16,7 @@
 #include <QSize>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QWidget;
@@ -38,7 +39,8 @@ public:
     // The same from any thread, one such upload at a time: the pixels go on
     // a connection of their own, so that a large picture neither holds up
     // the window's requests nor waits behind them, and the call returns
-    // once the server holds all of them.
+    // once the server holds all of them. The first such upload opens that
+    // connection; create() opens none.
     Id uploadAside(const QImage& image);
     // A rectangle in a colour, 0xRRGGBB.
     struct Fill {
@@ -66,7 +68,8 @@ private:
     ServerPictures(std::unique_ptr<Connection> connection, unsigned window);
 
     std::unique_ptr<Connection> m_connection;
-    std::unique_ptr<Uploads> m_uploads;
+    std::mutex m_uploadsMutex; // one upload aside at a time; guards m_uploads
+    std::unique_ptr<Uploads> m_uploads; // opened by the first upload aside
     unsigned m_window = 0;
     unsigned m_gc = 0;
 };

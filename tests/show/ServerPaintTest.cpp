@@ -13,7 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <cstddef>
 #include <gtest/gtest.h>
+#include <string_view>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 namespace {
 
@@ -61,6 +65,25 @@ QImage onScreen()
         ->grabWindow(0, 0, 0, paintstages::kWidth, paintstages::kHeight)
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
+}
+
+// This process's connections to an X server: its sockets whose peer is an
+// X server's socket.
+int xConnections()
+{
+    int count = 0;
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_un peer {};
+        socklen_t length = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sun_family != AF_UNIX
+            || length <= offsetof(sockaddr_un, sun_path))
+            continue;
+        // Abstract names start with a NUL; a path ends with one.
+        const std::string_view name(peer.sun_path, length - offsetof(sockaddr_un, sun_path));
+        if (name.find("/.X11-unix/X") != std::string_view::npos)
+            ++count;
+    }
+    return count;
 }
 
 QImage paintedByQt(const show::Stage& stage)
@@ -144,6 +167,45 @@ TEST(ServerPainting, SurfaceEqualsQtsSurface)
         const QImage frame = onScreen();
         EXPECT_TRUE(frame == expected) << paintstages::firstDifference(frame, expected);
     }
+}
+
+// The connection that carries the uploads aside is opened by the first of
+// them, not when the window's server pictures are made (its round trips
+// would come before the window is shown), it is opened once, and it closes
+// with them; a picture sent on it is held by the server for the window.
+TEST(ServerPainting, UploadConnectionOpensWithTheFirstUploadAside)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ServerWindow w;
+    const int before = xConnections();
+    ASSERT_GE(before, 1) << "the window's own connection was not found";
+    auto server = desktop::ServerPictures::create(w);
+    ASSERT_TRUE(server) << "the X server holds no pictures";
+    EXPECT_EQ(xConnections(), before) << "a connection was opened before any upload";
+
+    QImage green(8, 4, QImage::Format_RGB32);
+    green.fill(qRgb(10, 200, 30));
+    QImage red(8, 4, QImage::Format_RGB32);
+    red.fill(qRgb(220, 20, 40));
+    const desktop::ServerPictures::Id first = server->uploadAside(green);
+    const desktop::ServerPictures::Id second = server->uploadAside(red);
+    EXPECT_EQ(xConnections(), before + 1);
+    ASSERT_NE(first, 0U);
+    ASSERT_NE(second, 0U);
+
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    server->copy(first, QRect(0, 0, 8, 4), QPoint(0, 0));
+    server->copy(second, QRect(0, 0, 8, 4), QPoint(8, 0));
+    server->flush();
+    const QImage frame = onScreen();
+    EXPECT_EQ(frame.pixel(3, 2), qRgb(10, 200, 30));
+    EXPECT_EQ(frame.pixel(11, 2), qRgb(220, 20, 40));
+
+    server->release(first);
+    server->release(second);
+    server.reset();
+    EXPECT_EQ(xConnections(), before) << "the upload connection outlived the server pictures";
 }
 
 // A box whose picture is still decoding is filled by the server in the
