@@ -54,6 +54,11 @@ shell_show() {
     else
         [ "$windows" -gt 0 ] || fail "$shell: the show's Qt toplevels are not among the compositor's windows"
     fi
+    # Nothing the show draws uses GL: neither path loads Qt's EGL
+    # integration or a GL driver.
+    if grep -E 'libqt-plugin-wayland-egl|libEGL_mesa|_dri\.so' "/proc/$show/maps" >&2; then
+        fail "$shell: the show loaded EGL"
+    fi
 }
 
 # terminal_pixels OUTPUT: how many of the output's pixels have the
