@@ -35,14 +35,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ensure_user
-E2E_UID=$(id -u "$E2E_USER") E2E_GID=$(id -g "$E2E_USER")
-W_DIR=$(mktemp -d)
-chmod 755 "$W_DIR"
-W_HOME="$W_DIR/home" W_RUN="$W_DIR/run" W_WAYLAND=wayland-0 W_SWAYSOCK= W_X11=
-mkdir -p "$W_HOME/config/tsukimi3" "$W_RUN"
-chmod 700 "$W_RUN"
-export HOME="$W_HOME" XDG_CONFIG_HOME="$W_HOME/config" XDG_RUNTIME_DIR="$W_RUN"
+mutter_session_folders
 for i in 1 2 3 4; do
     convert -size 800x600 plasma:fractal -seed $i -type TrueColor "BMP3:$W_HOME/pic$i.bmp"
 done

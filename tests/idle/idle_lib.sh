@@ -58,3 +58,19 @@ require_tools() {
         command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
     done
 }
+
+# mutter_session_folders: the folders of a session whose compositor the
+# test user runs (W_DIR, its home and runtime folder, and the W_ names that
+# wayland_lib.sh reads), with HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR
+# exported; the caller hands them to the user once written. wayland_lib.sh
+# first.
+mutter_session_folders() {
+    ensure_user
+    E2E_UID=$(id -u "$E2E_USER") E2E_GID=$(id -g "$E2E_USER")
+    W_DIR=$(mktemp -d)
+    chmod 755 "$W_DIR"
+    W_HOME="$W_DIR/home" W_RUN="$W_DIR/run" W_WAYLAND=wayland-0 W_SWAYSOCK= W_X11=
+    mkdir -p "$W_HOME/config/tsukimi3" "$W_RUN"
+    chmod 700 "$W_RUN"
+    export HOME="$W_HOME" XDG_CONFIG_HOME="$W_HOME/config" XDG_RUNTIME_DIR="$W_RUN"
+}
