@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s ticks|full-repaint\n", argv[0]);
         return 2;
     }
-    process::prepareProcess(process::WindowFrames::None);
+    process::prepareProcess();
     int qtArgc = 1;
     char* qtArgv[] = { argv[0], nullptr };
     QApplication app(qtArgc, qtArgv);

@@ -6,26 +6,10 @@
 
 namespace process {
 
-namespace {
-
-void setUnlessSet(const char* name, const QByteArray& value)
+void prepareProcess()
 {
-    if (!qEnvironmentVariableIsSet(name))
-        qputenv(name, value);
-}
-
-} // namespace
-
-void prepareProcess(WindowFrames frames)
-{
-    setUnlessSet("QT_XCB_GL_INTEGRATION", QByteArrayLiteral("none"));
-    // Qt's Wayland plugin asks its client buffer integration whether it can
-    // draw frames when it makes the first window, which loads EGL and the
-    // GL driver; unless its frames are off. The show's windows are
-    // frameless, and Qt draws everything with its raster engine into
-    // shared memory either way.
-    if (frames == WindowFrames::None)
-        setUnlessSet("QT_WAYLAND_DISABLE_WINDOWDECORATION", QByteArrayLiteral("1"));
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", QByteArrayLiteral("none"));
     // A fixed threshold also stops glibc from raising it after large blocks
     // are freed, which would put the next pictures on the heap.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);

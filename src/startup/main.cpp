@@ -33,7 +33,7 @@ int main(int argc, char** argv)
 
     // The argument text is the system's; Qt sees only the program name, so
     // that nothing on the command line is taken as a Qt option.
-    process::prepareProcess(open.settingsDialog ? process::WindowFrames::Drawn : process::WindowFrames::None);
+    process::prepareProcess();
     int qtArgc = 1;
     char* qtArgv[] = { argv[0], nullptr };
     QApplication app(qtArgc, qtArgv);

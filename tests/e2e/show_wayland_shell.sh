@@ -51,13 +51,14 @@ shell_show() {
     windows=$(sway_windows | awk -v p="$show" '$1 == p' | wc -l)
     if [ "$shell" = layer ]; then
         [ "$windows" = 0 ] || fail "$shell: the show's layer surfaces are among the compositor's windows"
+        # Nothing the show draws on its own surfaces uses GL, and no window
+        # of Qt's is made: no EGL integration or GL driver is loaded. (Qt's
+        # toplevels load them, to learn whether Qt may draw their frames.)
+        if grep -E 'libqt-plugin-wayland-egl|libEGL_mesa|_dri\.so' "/proc/$show/maps" >&2; then
+            fail "$shell: the show loaded EGL"
+        fi
     else
         [ "$windows" -gt 0 ] || fail "$shell: the show's Qt toplevels are not among the compositor's windows"
-    fi
-    # Nothing the show draws uses GL: neither path loads Qt's EGL
-    # integration or a GL driver.
-    if grep -E 'libqt-plugin-wayland-egl|libEGL_mesa|_dri\.so' "/proc/$show/maps" >&2; then
-        fail "$shell: the show loaded EGL"
     fi
 }
 
