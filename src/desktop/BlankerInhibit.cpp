@@ -1,11 +1,11 @@
 #include "desktop/BlankerInhibit.h"
 
+#include "process/SessionBus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QFileInfo>
-#include <cstdlib>
 
 namespace desktop {
 
@@ -15,18 +15,6 @@ const char* const kService = "org.freedesktop.ScreenSaver";
 const char* const kPath = "/org/freedesktop/ScreenSaver";
 const char* const kInterface = "org.freedesktop.ScreenSaver";
 
-// Only a session bus that is already there: asking for one where none runs
-// would have the bus library start a daemon of its own.
-bool sessionBusAvailable()
-{
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address && *address)
-        return true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return runtime && *runtime
-        && QFileInfo(QString::fromLocal8Bit(runtime) + QStringLiteral("/bus")).exists();
-}
-
 } // namespace
 
 BlankerInhibit::BlankerInhibit(QObject* parent)
@@ -35,7 +23,7 @@ BlankerInhibit::BlankerInhibit(QObject* parent)
 
 void BlankerInhibit::inhibit()
 {
-    if (!sessionBusAvailable())
+    if (!process::sessionBusAvailable())
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())

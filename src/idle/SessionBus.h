@@ -7,11 +7,6 @@
 
 namespace idle {
 
-// True when a session bus is there to connect to (its address is set, or
-// its socket is in the runtime folder): asking for one where none runs would
-// have the bus library start a daemon of its own.
-bool sessionBusAvailable();
-
 class SessionBus : public BusView {
 public:
     // Connects; connected() says whether that worked.
