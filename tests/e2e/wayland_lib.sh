@@ -93,6 +93,9 @@ start_sway() {
     E2E_UID=$(id -u "$E2E_USER") E2E_GID=$(id -g "$E2E_USER")
     W_DIR=$(mktemp -d)
     chmod 755 "$W_DIR"
+    # The session's programs start in its own folder: the caller's (a build
+    # folder under a private home) may be closed to the session's user.
+    cd "$W_DIR" || fail "cannot enter $W_DIR"
     W_HOME="$W_DIR/home" W_RUN="$W_DIR/run"
     mkdir -p "$W_HOME/config/tsukimi3" "$W_RUN"
     chmod 700 "$W_RUN"
