@@ -74,21 +74,28 @@ qsizetype Picture::byteCost() const
 
 namespace {
 
+// The formats, told by the content as decodeBytes and sizeFromHeaders tell them.
+enum class Format { Metafile, Icon, Bitmap };
+
+Format formatOf(ByteView file)
+{
+    if (looksLikeMetafile(file))
+        return Format::Metafile;
+    return looksLikeIcon(file) ? Format::Icon : Format::Bitmap;
+}
+
 Picture decodeBytes(QByteArrayView bytes, QString* error)
 {
     const ByteView file(bytes);
-    if (looksLikeMetafile(file)) {
+    const Format format = formatOf(file);
+    if (format == Format::Metafile) {
         QString failure, warning;
         auto metafile = Metafile::parse(file, failure, warning);
         if (error)
             *error = metafile ? warning : failure;
         return metafile ? Picture(std::move(metafile)) : Picture();
     }
-    DecodeResult result;
-    if (looksLikeIcon(file))
-        result = decodeIcon(file);
-    else
-        result = decodeBmpFile(file);
+    DecodeResult result = format == Format::Icon ? decodeIcon(file) : decodeBmpFile(file);
     if (error)
         error->clear();
     if (result.image.isNull()) {
@@ -97,6 +104,26 @@ Picture decodeBytes(QByteArrayView bytes, QString* error)
         return {};
     }
     return Picture(std::move(result.image));
+}
+
+// The size in twips that decodeBytes gives file where it gives a picture,
+// from the headers alone (see pictureSizeAhead).
+std::optional<QSize> sizeFromHeaders(ByteView file)
+{
+    QSize pixels;
+    switch (formatOf(file)) {
+    case Format::Metafile:
+        return Metafile::sizeFromHeaders(file);
+    case Format::Icon:
+        pixels = iconSizeFromHeaders(file);
+        break;
+    case Format::Bitmap:
+        pixels = bmpSizeFromHeaders(file);
+        break;
+    }
+    if (pixels.isEmpty())
+        return std::nullopt;
+    return pixels * units::kTwipsPerPixel;
 }
 
 } // namespace
@@ -152,23 +179,20 @@ CachedPicture decodeFile(const QString& fileName, const std::optional<FileStamp>
     }
 }
 
-// The size of the bitmap in fileName from its headers, where they decide
-// what the decode gives (see bmpSizeFromHeaders); the file is mapped and
-// only the pages of its headers are read.
-QSize bitmapSizeFromHeaders(const QString& fileName, const std::optional<FileStamp>& stamp)
+// The size of the picture in fileName from its headers, where they decide
+// what the decode gives (see sizeFromHeaders); the file is mapped and only
+// the pages of its headers are read.
+std::optional<QSize> fileSizeFromHeaders(const QString& fileName, const std::optional<FileStamp>& stamp)
 {
     if (!stamp || !stamp->regular)
-        return {};
+        return std::nullopt;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly) || !sizeRefusal(file.size()).isEmpty())
-        return {};
+        return std::nullopt;
     const uchar* mapped = file.map(0, file.size());
     if (!mapped)
-        return {};
-    const ByteView bytes(mapped, file.size());
-    QSize size;
-    if (!looksLikeMetafile(bytes) && !looksLikeIcon(bytes))
-        size = bmpSizeFromHeaders(bytes);
+        return std::nullopt;
+    const std::optional<QSize> size = sizeFromHeaders(ByteView(mapped, file.size()));
     file.unmap(const_cast<uchar*>(mapped));
     return size;
 }
@@ -276,10 +300,7 @@ std::optional<QSize> pictureSizeAhead(const QString& fileName)
         if (std::optional<QSize> size = preloadedSize(fileName, *stamp))
             return size;
     }
-    const QSize pixels = bitmapSizeFromHeaders(fileName, stamp);
-    if (pixels.isEmpty())
-        return std::nullopt;
-    return pixels * units::kTwipsPerPixel;
+    return fileSizeFromHeaders(fileName, stamp);
 }
 
 void preloadPicture(const QString& fileName)

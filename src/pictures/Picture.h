@@ -77,11 +77,15 @@ Picture loadPicture(const QString& fileName);
 void preloadPicture(const QString& fileName);
 
 // The size in twips that loadPicture(fileName) will give, where it can be
-// told without a decode: a picture in the cache, or a bitmap whose headers
-// decide its size (uncompressed pixels, all present; the decode is then
-// left to a thread of its own). nullopt where only the decode can tell:
-// other formats, run-length pixels, a damaged file. Never waits for a
-// decode under way; writes nothing. Any thread.
+// told without a decode: a picture in the cache, or one whose headers decide
+// its size, in every format (a bitmap's headers, an icon's directory and the
+// chosen image's header, a metafile's placeable header or its first window
+// extent; the decode is then left to a thread of its own). The load then
+// gives a picture of that size, or the empty picture where the pixels or
+// the records are damaged in a way that only the decode finds. nullopt
+// where only the decode can tell (a plain metafile sized by its drawing)
+// and where the headers already fail the file. Never waits for a decode
+// under way; writes nothing. Any thread.
 std::optional<QSize> pictureSizeAhead(const QString& fileName);
 
 // The memory that the cache of decoded pictures may hold, in bytes.

@@ -23,4 +23,10 @@ inline constexpr qint64 kMaxFileBytes = qint64 { 1 } << 30;
 // make a bigger one absurd.
 inline constexpr qsizetype kMaxMetafileBytes = qsizetype { 64 } << 20;
 
+// Where a plain metafile's box size is told before its decode, only this
+// many bytes of its records are read for the window extent that decides it
+// (a writer puts it among the first records); a metafile whose extent comes
+// later is sized by its decode.
+inline constexpr qsizetype kMetafileSizeScanBytes = qsizetype { 64 } << 10;
+
 } // namespace pictures

@@ -5,8 +5,10 @@
 #include "pictures/PictureCache.h"
 #include "pictures/PictureFixtures.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -133,8 +135,63 @@ TEST(PictureLoader, UnchangedFileComesFromTheCache)
     }
 }
 
-// The size told ahead of the decode is the size the load gives, and none is
-// told where only the decode can tell it.
+namespace {
+
+// A one-bit icon image of width x height pixels, all colour 0, opaque.
+QByteArray iconImage(int width, int height)
+{
+    const qsizetype stride = ((width + 31) / 32) * 4;
+    return infoHeader(width, 2 * height, 1) + quads({ R, G }) + QByteArray(2 * stride * height, '\0');
+}
+
+QByteArray png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(G);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "png"));
+    return bytes;
+}
+
+// png with the data of its pixels' chunk overwritten: its structure holds,
+// its pixels do not.
+QByteArray withDamagedPixels(QByteArray png)
+{
+    const qsizetype data = png.indexOf("IDAT") + 4;
+    EXPECT_GT(data, 8);
+    for (qsizetype i = data; i < data + 8; ++i)
+        png[i] = '\xA5';
+    return png;
+}
+
+// png with its header's width and height set to width x height.
+QByteArray withHeaderSize(QByteArray png, std::uint32_t width, std::uint32_t height)
+{
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<char>((width >> (24 - 8 * i)) & 0xFF);
+        png[20 + i] = static_cast<char>((height >> (24 - 8 * i)) & 0xFF);
+    }
+    return png;
+}
+
+// A plain metafile whose window extent, 800 x 600, comes after bytes of
+// other records.
+QByteArray extentAfter(qsizetype bytes)
+{
+    Wmf wmf;
+    for (qsizetype at = 0; at < bytes; at += 8)
+        wmf.record(kWmfSetBkMode, { 1 });
+    return wmf.record(kWmfSetWindowExt, { 600, 800 }).solidBrush(R).rectangle(0, 0, 400, 300).plain();
+}
+
+} // namespace
+
+// The size told ahead of the decode is the size the load gives, in every
+// format, or the load fails on damage that only the decode finds; none is
+// told where only the decode can tell the size, or where the headers
+// already fail the file.
 TEST(PictureLoader, SizeAheadOfTheDecodeIsTheLoadsSize)
 {
     application();
@@ -143,8 +200,19 @@ TEST(PictureLoader, SizeAheadOfTheDecodeIsTheLoadsSize)
     const QByteArray rgb24 = infoHeader(3, 2, 24) + QByteArray(2 * 12, '\x40');
     const QByteArray fullPalette = infoHeader(5, 2, 1) + quads({ R, G }) + QByteArray(2 * 4, '\0');
     const QByteArray shortPalette = infoHeader(2, 1, 8, 0, 1) + quads({ R }) + QByteArray(4, '\0');
+    const QByteArray badIndex = infoHeader(2, 1, 8, 0, 1) + quads({ R }) + QByteArray("\0\x01\0\0", 4);
     const QByteArray rle8 = infoHeader(2, 1, 8, 1, 1) + quads({ R }) + QByteArray("\x02\x00\x00\x01", 4);
+    const QByteArray rlePastTheRow
+        = infoHeader(2, 1, 8, 1, 1) + quads({ R }) + QByteArray("\x03\x00\x00\x01", 4);
+    // 8 Mpixels need 64 KiB of runs at least; these are 2 bytes.
+    const QByteArray rleFarTooShort
+        = infoHeader(4096, 2048, 8, 1, 1) + quads({ R }) + QByteArray("\x00\x01", 2);
+    const QByteArray rle4
+        = infoHeader(3, 2, 4, 2, 2) + quads({ R, G }) + QByteArray("\x03\x01\x00\x00\x03\x10\x00\x01", 8);
     const QByteArray topDown = infoHeader(3, -4, 32) + QByteArray(4 * 12, '\x7f');
+    const QByteArray rle8Icon = infoHeader(2, 2, 8, 1, 1) + quads({ R }) + QByteArray("\x02\x00\x00\x01", 4);
+    const QByteArray maskless = infoHeader(1, 2, 1) + quads({ R, G }) + QByteArray(4, '\0');
+    const QByteArray drawn = Wmf().solidBrush(R).rectangle(0, 0, 100, 50).plain();
     const struct {
         const char* name;
         QByteArray bytes;
@@ -155,14 +223,47 @@ TEST(PictureLoader, SizeAheadOfTheDecodeIsTheLoadsSize)
         { "1-bit bitmap with a full palette", bmpFile(fullPalette, 48), QSize(75, 30), QSize(75, 30) },
         { "top-down 32-bit bitmap", bmpFile(topDown, 40), QSize(45, 60), QSize(45, 60) },
         { "DIB without a file header", rgb24, QSize(45, 30), QSize(45, 30) },
-        { "a palette that an index could fall outside", bmpFile(shortPalette, 44), std::nullopt,
+        { "a palette that an index could fall outside", bmpFile(shortPalette, 44), QSize(30, 15),
             QSize(30, 15) },
-        { "run-length pixels", bmpFile(rle8, 44), std::nullopt, QSize(30, 15) },
+        { "an index beyond the palette", bmpFile(badIndex, 44), QSize(30, 15), QSize(0, 0) },
+        { "run-length pixels", bmpFile(rle8, 44), QSize(30, 15), QSize(30, 15) },
+        { "4-bit run-length pixels", bmpFile(rle4, 48), QSize(45, 30), QSize(45, 30) },
+        { "run-length DIB without a file header", rle8, QSize(30, 15), QSize(30, 15) },
+        { "a run past the end of its row", bmpFile(rlePastTheRow, 44), QSize(30, 15), QSize(0, 0) },
+        { "runs far too few for the size", bmpFile(rleFarTooShort, 44), std::nullopt, QSize(0, 0) },
         { "pixels cut short", bmpFile(rgb24.chopped(1), 40), std::nullopt, QSize(0, 0) },
         { "file cut short of its header's size", bmpFile(rgb24, 40).chopped(1), std::nullopt, QSize(0, 0) },
         { "pixel offset beyond the file", bmpFile(rgb24, 4000), std::nullopt, QSize(0, 0) },
-        { "an icon", iconFile({ infoHeader(1, 2, 1) + quads({ R, G }) + QByteArray(8, '\0') }), std::nullopt,
-            QSize(15, 15) },
+        { "an icon", iconFile({ iconImage(1, 1) }), QSize(15, 15), QSize(15, 15) },
+        { "a cursor", iconFile({ iconImage(3, 5) }, 2), QSize(45, 75), QSize(45, 75) },
+        // Both 16 from 32 each way: the larger is the one decoded.
+        { "the icon's image that the decode picks", iconFile({ iconImage(16, 16), iconImage(48, 48) }),
+            QSize(720, 720), QSize(720, 720) },
+        { "a run-length icon image", iconFile({ rle8Icon }), std::nullopt, QSize(0, 0) },
+        { "an icon without its mask", iconFile({ maskless }), std::nullopt, QSize(0, 0) },
+        { "an icon image outside the file", iconFile({ iconImage(1, 1) }).chopped(1), std::nullopt,
+            QSize(0, 0) },
+        { "a PNG icon image", iconFile({ png(20, 10) }), QSize(300, 150), QSize(300, 150) },
+        { "a PNG icon image whose pixels are damaged", iconFile({ withDamagedPixels(png(20, 10)) }),
+            QSize(300, 150), QSize(0, 0) },
+        { "a PNG icon image of too many pixels", iconFile({ withHeaderSize(png(20, 10), 20000, 20000) }),
+            std::nullopt, QSize(0, 0) },
+        // 1000 x 333 at 1000 a inch: 1440 x 479.52 twips, rounded.
+        { "a placeable metafile",
+            Wmf().solidBrush(R).rectangle(0, 0, 1000, 333).placeable(0, 0, 1000, 333, 1000), QSize(1440, 480),
+            QSize(1440, 480) },
+        { "a placeable metafile with damaged records",
+            Wmf().solidBrush(R).rectangle(0, 0, 10, 10).placeable(0, 0, 1000, 333, 1000).chopped(4),
+            QSize(1440, 480), QSize(1440, 480) },
+        { "a placeable metafile of absurd size", Wmf().placeable(0, 0, 30000, 30000, 1), std::nullopt,
+            QSize(0, 0) },
+        { "a placeable metafile without a size", Wmf().placeable(5, 5, 5, 80, 1000), std::nullopt,
+            QSize(0, 0) },
+        // 800 x 600 shrunk into 640 x 480.
+        { "a plain metafile with a window extent", extentAfter(0), QSize(9600, 7200), QSize(9600, 7200) },
+        { "a plain metafile's window extent after 64 KiB of records", extentAfter(64 << 10), std::nullopt,
+            QSize(9600, 7200) },
+        { "a plain metafile sized by its drawing", drawn, std::nullopt, QSize(1500, 750) },
         { "not a picture", QByteArray("BM and nothing"), std::nullopt, QSize(0, 0) },
     };
     for (const auto& row : rows) {
@@ -176,10 +277,10 @@ TEST(PictureLoader, SizeAheadOfTheDecodeIsTheLoadsSize)
     EXPECT_EQ(pictures::pictureSizeAhead(QString()), QSize(0, 0));
     EXPECT_EQ(pictures::pictureSizeAhead(dir.filePath(QStringLiteral("missing.bmp"))), std::nullopt);
     // Once loaded, the cache tells any picture's size.
-    const QString cached = write(dir, QStringLiteral("cached.bmp"), bmpFile(shortPalette, 44));
+    const QString cached = write(dir, QStringLiteral("cached.wmf"), drawn);
     EXPECT_EQ(pictures::pictureSizeAhead(cached), std::nullopt);
-    EXPECT_EQ(pictures::loadPicture(cached).sizeTwips(), QSize(30, 15));
-    EXPECT_EQ(pictures::pictureSizeAhead(cached), QSize(30, 15));
+    EXPECT_EQ(pictures::loadPicture(cached).sizeTwips(), QSize(1500, 750));
+    EXPECT_EQ(pictures::pictureSizeAhead(cached), QSize(1500, 750));
 }
 
 TEST(PictureCache, DropsTheLeastRecentlyUsedBeyondItsBudget)

@@ -190,29 +190,48 @@ TEST(PictureCorpus, BadFilesGiveTheEmptyPictureAndOneLine)
 }
 
 // Where a size is told ahead of the decode (the show places a box by it
-// while the picture is still decoding), it is the size the load gives; a
-// file that does not load has none told ahead.
+// while the picture is still decoding), the load gives a picture of that
+// size, or the empty picture where only the decode finds the damage (the
+// box then keeps that size and shows its colour). Every good file has its
+// size told but the plain metafile that only its drawing sizes; of the bad
+// files, only those damaged past their headers are told and then fail.
 TEST(PictureCorpus, SizeAheadOfTheDecodeIsTheLoadsSize)
 {
     application();
+    const QStringList sizedByTheirDrawing = { QStringLiteral("good/text.wmf") };
+    const QStringList damagedPastTheirHeaders = {
+        QStringLiteral("bad/badrle.bmp"), // a run past the end of a row
+        QStringLiteral("bad/hopper_rle8_row_overflow.bmp"), // the same
+        QStringLiteral("bad/imagemagick_invalid_run_length_issue_2321.bmp"), // runs cut short
+        QStringLiteral("bad/pal8badindex.bmp"), // a pixel index beyond the palette
+    };
+    QStringList notTold, toldThenFailed;
     int told = 0;
-    for (const char* kind : { "pictures/good", "pictures/bad" }) {
-        const auto folder = support::sharedTestData(kind);
+    for (const char* kind : { "good", "bad" }) {
+        const auto folder = support::sharedTestData(std::string("pictures/") + kind);
         if (!folder)
             return; // skipped, or failed under CI
         pictures::PictureCache::shared().clear();
         for (const QFileInfo& file : QDir(*folder).entryInfoList(QDir::Files, QDir::Name)) {
-            SCOPED_TRACE(file.fileName().toStdString());
+            const QString name = QLatin1String(kind) + QLatin1Char('/') + file.fileName();
+            SCOPED_TRACE(name.toStdString());
             const std::optional<QSize> ahead = pictures::pictureSizeAhead(file.filePath());
             testing::internal::CaptureStderr();
             const pictures::Picture picture = pictures::loadPicture(file.filePath());
             testing::internal::GetCapturedStderr();
-            if (!ahead)
+            if (!ahead) {
+                if (!picture.isEmpty())
+                    notTold.append(name);
                 continue;
+            }
             ++told;
-            EXPECT_FALSE(picture.isEmpty());
-            EXPECT_EQ(*ahead, picture.sizeTwips());
+            if (picture.isEmpty())
+                toldThenFailed.append(name);
+            else
+                EXPECT_EQ(*ahead, picture.sizeTwips());
         }
     }
-    EXPECT_GT(told, 10) << "the corpus's plain bitmaps have their size told ahead";
+    EXPECT_EQ(notTold, sizedByTheirDrawing) << "files that load with no size told ahead";
+    EXPECT_EQ(toldThenFailed, damagedPastTheirHeaders) << "files told a size that then fail to load";
+    EXPECT_GT(told, 80) << "the corpus's bitmaps, icons, cursors and metafiles have their size told";
 }

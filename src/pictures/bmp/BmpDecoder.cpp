@@ -370,16 +370,18 @@ QSize bmpSizeFromHeaders(ByteView file)
     DibLayout layout;
     ByteView bits;
     QString error;
-    if (!readBmpLayout(file, layout, bits, error))
-        return {};
-    if (layout.compression != kRgb && layout.compression != kBitFields)
-        return {};
-    // What decodeUncompressed refuses before and while it decodes.
-    if (!bits.has(0, dibStride(layout.width, layout.bitCount) * layout.height))
-        return {};
-    if (layout.bitCount <= 8 && layout.palette.size() < (qsizetype { 1 } << layout.bitCount))
+    if (!readBmpLayout(file, layout, bits, error) || !dibSizeDecided(layout, bits))
         return {};
     return { layout.width, layout.height };
+}
+
+bool dibSizeDecided(const DibLayout& layout, ByteView bits)
+{
+    // What decodeDibBits refuses before it reads a pixel. The runs and the
+    // palette indices are left to the decode, which gives this size or fails.
+    if (layout.compression == kRle8 || layout.compression == kRle4)
+        return rleCanFill(layout, bits);
+    return bits.has(0, dibStride(layout.width, layout.bitCount) * layout.height);
 }
 
 } // namespace pictures

@@ -58,11 +58,16 @@ DecodeResult decodePackedDib(ByteView dib);
 // A BMP or DIB file: with a "BM" file header, or a packed DIB without one.
 DecodeResult decodeBmpFile(ByteView file);
 
-// The size in pixels that decodeBmpFile gives file, where its headers alone
-// decide it: uncompressed pixels that are all present, and a palette that
-// no index can fall outside. Empty where only the decode can tell (run-length
-// pixels, a short palette) and where the headers already fail the file. The
-// pixels are not read.
+// The size in pixels that decodeBmpFile gives file where it gives a
+// picture, from the headers alone: the decode then either gives a picture
+// of that size or fails on what only the pixels tell (run-length damage, an
+// index beyond a short palette). Empty where the headers already fail the
+// file. The pixels are not read.
 QSize bmpSizeFromHeaders(ByteView file);
+
+// Whether decodeDibBits(layout, bits) gives either a picture of layout's
+// size or a failure that the pixels alone cause, as above: false where it
+// is sure to fail before it reads them.
+bool dibSizeDecided(const DibLayout& layout, ByteView bits);
 
 } // namespace pictures

@@ -138,14 +138,29 @@ Walk walk(const DibLayout& layout, ByteView bits, RleCursor& cursor)
 
 } // namespace
 
+namespace {
+
+// Whether used bytes of runs are enough for a bitmap of layout's size.
+bool enoughRuns(const DibLayout& layout, qsizetype used)
+{
+    const std::int64_t pixels = std::int64_t { layout.width } * layout.height;
+    return pixels <= kFreePixels || pixels / kPixelsPerByte <= used;
+}
+
+} // namespace
+
+bool rleCanFill(const DibLayout& layout, ByteView bits)
+{
+    return enoughRuns(layout, bits.size());
+}
+
 DecodeResult decodeRle(const DibLayout& layout, ByteView bits)
 {
     RleCursor check(layout, nullptr);
     const Walk checked = walk(layout, bits, check);
     if (checked.error)
         return failure(checked.error);
-    const std::int64_t pixels = std::int64_t { layout.width } * layout.height;
-    if (pixels > kFreePixels && pixels / kPixelsPerByte > checked.used)
+    if (!enoughRuns(layout, checked.used))
         return failure("run-length data far too short for the bitmap size");
     QImage image(layout.width, layout.height, QImage::Format_ARGB32);
     if (image.isNull())

@@ -14,4 +14,9 @@ namespace pictures {
 // than the bytes.
 DecodeResult decodeRle(const DibLayout& layout, ByteView bits);
 
+// False where bits are too few to hold the runs that decodeRle asks of a
+// bitmap of layout's size, whatever they say: the decode is then sure to
+// fail. Reads none of them.
+bool rleCanFill(const DibLayout& layout, ByteView bits);
+
 } // namespace pictures

@@ -130,29 +130,70 @@ void applyMask(QImage& image, ByteView mask, bool topDown, bool useMask, bool fo
     }
 }
 
-DecodeResult decodeBitmapEntry(const Candidate& c)
-{
+// A bitmap image of the directory: its layout, its pixels and its AND mask.
+struct IconBitmap {
     DibLayout layout;
-    QString error;
+    ByteView bits;
+    ByteView mask;
+};
+
+bool readIconBitmap(const Candidate& c, IconBitmap& out, QString& error)
+{
+    DibLayout& layout = out.layout;
     if (!readDibLayout(c.data, -1, true, layout, error))
-        return { QImage(), error };
-    if (layout.compression != 0 && layout.compression != 3)
-        return failure("compressed icon image");
-    const bool deep = layout.bitCount == 32;
-    if (deep && layout.compression == 0)
+        return false;
+    if (layout.compression != 0 && layout.compression != 3) {
+        error = QStringLiteral("compressed icon image");
+        return false;
+    }
+    if (layout.bitCount == 32 && layout.compression == 0)
         layout.masks[3] = 0xFF000000u;
     const qsizetype xorBytes = dibStride(layout.width, layout.bitCount) * layout.height;
-    const ByteView bits = c.data.from(layout.bitsOffset);
-    const ByteView mask = bits.sub(xorBytes, dibStride(layout.width, 1) * layout.height);
-    if (bits.overrun() || mask.overrun())
-        return failure("icon mask cut short");
-    DecodeResult result = decodeDibBits(layout, bits);
+    out.bits = c.data.from(layout.bitsOffset);
+    out.mask = out.bits.sub(xorBytes, dibStride(layout.width, 1) * layout.height);
+    if (out.bits.overrun() || out.mask.overrun()) {
+        error = QStringLiteral("icon mask cut short");
+        return false;
+    }
+    return true;
+}
+
+DecodeResult decodeBitmapEntry(const Candidate& c)
+{
+    IconBitmap bitmap;
+    QString error;
+    if (!readIconBitmap(c, bitmap, error))
+        return { QImage(), error };
+    const DibLayout& layout = bitmap.layout;
+    DecodeResult result = decodeDibBits(layout, bitmap.bits);
     if (result.image.isNull())
         return result;
     result.image = result.image.convertToFormat(QImage::Format_ARGB32);
-    const bool maskDecides = !deep || layout.masks[3] == 0 || allAlphaZero(result.image);
-    applyMask(result.image, mask, layout.topDown, maskDecides, maskDecides);
+    const bool maskDecides = layout.bitCount != 32 || layout.masks[3] == 0 || allAlphaZero(result.image);
+    applyMask(result.image, bitmap.mask, layout.topDown, maskDecides, maskDecides);
     return result;
+}
+
+// The image of file's directory that decodeIcon decodes, or why there is none.
+const char* chooseImage(ByteView file, Candidate& best)
+{
+    if (!looksLikeIcon(file))
+        return "not an icon or cursor";
+    const std::uint16_t count = file.u16(4);
+    if (count == 0)
+        return "icon directory without images";
+    if (!file.has(kDirectoryHeader, count * kEntrySize))
+        return "icon directory beyond end of file";
+    bool found = false;
+    for (qsizetype i = 0; i < count; ++i) {
+        Candidate c;
+        if (!readCandidate(file, kDirectoryHeader + i * kEntrySize, c))
+            return "icon image outside the file";
+        if (!found || better(c, best))
+            best = c;
+        found = true;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -165,24 +206,24 @@ bool looksLikeIcon(ByteView file)
 
 DecodeResult decodeIcon(ByteView file)
 {
-    if (!looksLikeIcon(file))
-        return failure("not an icon or cursor");
-    const std::uint16_t count = file.u16(4);
-    if (count == 0)
-        return failure("icon directory without images");
-    if (!file.has(kDirectoryHeader, count * kEntrySize))
-        return failure("icon directory beyond end of file");
     Candidate best;
-    bool found = false;
-    for (qsizetype i = 0; i < count; ++i) {
-        Candidate c;
-        if (!readCandidate(file, kDirectoryHeader + i * kEntrySize, c))
-            return failure("icon image outside the file");
-        if (!found || better(c, best))
-            best = c;
-        found = true;
-    }
+    if (const char* why = chooseImage(file, best))
+        return failure(why);
     return best.png ? decodePng(best) : decodeBitmapEntry(best);
+}
+
+QSize iconSizeFromHeaders(ByteView file)
+{
+    Candidate best;
+    if (chooseImage(file, best))
+        return {};
+    if (best.png)
+        return checkPngHeader(best.data) == PngFault::None ? QSize(best.width, best.height) : QSize();
+    IconBitmap bitmap;
+    QString error;
+    if (!readIconBitmap(best, bitmap, error) || !dibSizeDecided(bitmap.layout, bitmap.bits))
+        return {};
+    return { bitmap.layout.width, bitmap.layout.height };
 }
 
 } // namespace pictures

@@ -22,4 +22,11 @@ bool looksLikeIcon(ByteView file);
 // pixels (mask and colour both set) are shown transparent.
 DecodeResult decodeIcon(ByteView file);
 
+// The size in pixels that decodeIcon gives file where it gives a picture,
+// from the directory and the chosen image's header alone (a PNG image's
+// header chunk): the decode then either gives that size or fails on what
+// only the image's data tells. Empty where these already fail the file.
+// The pixels are not read.
+QSize iconSizeFromHeaders(ByteView file);
+
 } // namespace pictures

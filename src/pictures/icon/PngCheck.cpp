@@ -14,6 +14,7 @@ constexpr std::uint8_t kSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, 
 constexpr qsizetype kChunkFrame = 12; // length, type and check value around the data
 constexpr std::uint32_t kLargestNumber = 0x7FFFFFFF; // for lengths and sizes alike
 constexpr std::uint32_t kHeaderLength = 13;
+constexpr qsizetype kFirstChunk = 8; // after the signature
 
 bool isType(ByteView v, qsizetype at, const char (&type)[5])
 {
@@ -21,6 +22,15 @@ bool isType(ByteView v, qsizetype at, const char (&type)[5])
         if (v.u8(at + i) != static_cast<std::uint8_t>(type[i]))
             return false;
     return true;
+}
+
+// Whether the chunk at at lies within png, its frame and its data.
+bool chunkFits(ByteView png, qsizetype at)
+{
+    if (!png.has(at, kChunkFrame))
+        return false;
+    const std::uint32_t length = png.u32BigEndian(at);
+    return length <= kLargestNumber && png.has(at, kChunkFrame + qsizetype { length });
 }
 
 PngFault checkHeader(ByteView png, qsizetype chunk)
@@ -51,14 +61,12 @@ PngFault checkPng(ByteView png)
 {
     if (!hasPngSignature(png))
         return PngFault::NoSignature;
-    qsizetype at = 8;
+    qsizetype at = kFirstChunk;
     bool first = true;
     while (at < png.size()) {
-        if (!png.has(at, kChunkFrame))
+        if (!chunkFits(png, at))
             return PngFault::ChunkCutShort;
         const std::uint32_t length = png.u32BigEndian(at);
-        if (length > kLargestNumber || !png.has(at, kChunkFrame + qsizetype { length }))
-            return PngFault::ChunkCutShort;
         if (first) {
             if (const PngFault fault = checkHeader(png, at); fault != PngFault::None)
                 return fault;
@@ -69,6 +77,15 @@ PngFault checkPng(ByteView png)
         at += kChunkFrame + qsizetype { length };
     }
     return first ? PngFault::HeaderNotFirst : PngFault::NoEnd;
+}
+
+PngFault checkPngHeader(ByteView png)
+{
+    if (!hasPngSignature(png))
+        return PngFault::NoSignature;
+    if (!chunkFits(png, kFirstChunk))
+        return PngFault::ChunkCutShort;
+    return checkHeader(png, kFirstChunk);
 }
 
 const char* describePngFault(PngFault fault)

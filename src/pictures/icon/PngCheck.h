@@ -26,6 +26,10 @@ bool hasPngSignature(ByteView png);
 // not read, as libpng does not read them.
 PngFault checkPng(ByteView png);
 
+// The signature and the header chunk of png, the first, alone: what checkPng
+// finds there, None when it finds nothing wrong there.
+PngFault checkPngHeader(ByteView png);
+
 // The reason a damaged picture gives for fault, for the line on standard error.
 const char* describePngFault(PngFault fault);
 

@@ -8,7 +8,9 @@
 #include "units/Twips.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace pictures {
 
@@ -94,57 +96,118 @@ bool looksLikeMetafile(ByteView file)
     return (type == 1 || type == 2) && file.u16(2) == 9 && (version == 0x0100 || version == 0x0300);
 }
 
+namespace {
+
+// The metafile header of file, after the placeable one if any, and its
+// records after it; or why it has none.
+const char* headerOf(ByteView file, ByteView& header)
+{
+    if (file.size() > kMaxMetafileBytes)
+        return "metafile too large";
+    header = file.from(file.u32(0) == kPlaceableKey ? kPlaceableHeader : 0);
+    if (!looksLikeMetafile(header) || !header.has(0, kMetaHeader))
+        return "not a metafile";
+    return nullptr;
+}
+
+// The logical rectangle that maps onto the box, and the box's size in twips.
+struct Frame {
+    QRectF logical;
+    QSizeF twips;
+};
+
+// The frame that the headers give: the placeable header's in its units per
+// inch, else the window of the first SetWindowExt before any damage to the
+// records. Nothing where neither does, and only the drawing tells.
+std::optional<Frame> headerFrame(ByteView file, const Chain& chain)
+{
+    if (file.u32(0) == kPlaceableKey && file.u16(14) > 0) {
+        const QRectF frame(QPointF(file.i16(6), file.i16(8)), QPointF(file.i16(10), file.i16(12)));
+        return Frame { frame,
+            QSizeF(std::abs(frame.width()), std::abs(frame.height())) * kTwipsPerInch / file.u16(14) };
+    }
+    if (chain.windowExt.width() != 0.0 && chain.windowExt.height() != 0.0)
+        return Frame { QRectF(chain.windowOrg, chain.windowExt), sizeFromExtent(chain.windowExt) };
+    return std::nullopt;
+}
+
+// The box's size in twips and in pixels for frame, or why it has none.
+struct BoxSize {
+    QSize twips;
+    QSize pixels;
+    const char* error = nullptr;
+};
+
+BoxSize boxSize(const Frame& frame)
+{
+    const QSizeF twips = frame.twips;
+    const QSize pixels(static_cast<int>(std::lround(twips.width() / units::kTwipsPerPixel)),
+        static_cast<int>(std::lround(twips.height() / units::kTwipsPerPixel)));
+    if (pixels.width() < 1 || pixels.height() < 1 || frame.logical.width() == 0
+        || frame.logical.height() == 0)
+        return { {}, {}, "metafile without a size" };
+    if (pixels.width() > kMaxSide || pixels.height() > kMaxSide
+        || std::int64_t { pixels.width() } * pixels.height() > kMaxPixels)
+        return { {}, {}, "metafile size absurd" };
+    return { QSize(
+                 static_cast<int>(std::lround(twips.width())), static_cast<int>(std::lround(twips.height()))),
+        pixels };
+}
+
+} // namespace
+
 std::shared_ptr<const Metafile> Metafile::parse(ByteView file, QString& error, QString& warning)
 {
-    if (file.size() > kMaxMetafileBytes) {
-        error = QStringLiteral("metafile too large");
+    ByteView header;
+    if (const char* why = headerOf(file, header)) {
+        error = QString::fromLatin1(why);
         return nullptr;
     }
-    const bool placeable = file.u32(0) == kPlaceableKey;
-    const qsizetype start = placeable ? kPlaceableHeader : 0;
-    const ByteView header = file.from(start);
-    if (!looksLikeMetafile(header) || !header.has(0, kMetaHeader)) {
-        error = QStringLiteral("not a metafile");
-        return nullptr;
-    }
-    auto metafile = std::make_shared<Metafile>();
     const ByteView records = header.from(kMetaHeader);
+    auto metafile = std::make_shared<Metafile>();
     const Chain chain = walk(records);
     if (chain.damaged)
         warning = QStringLiteral("metafile records damaged or cut short; drawn up to there");
     metafile->m_records = QByteArray(reinterpret_cast<const char*>(records.data()), chain.length);
     metafile->m_objectCount = header.u16(10);
 
-    QSizeF twips;
-    if (placeable && file.u16(14) > 0) {
-        const QRectF frame(QPointF(file.i16(6), file.i16(8)), QPointF(file.i16(10), file.i16(12)));
-        metafile->m_frame = frame;
-        twips = QSizeF(std::abs(frame.width()), std::abs(frame.height())) * kTwipsPerInch / file.u16(14);
-    } else if (chain.windowExt.width() != 0.0 && chain.windowExt.height() != 0.0) {
-        metafile->m_frame = QRectF(chain.windowOrg, chain.windowExt);
-        twips = sizeFromExtent(chain.windowExt);
-    } else {
+    std::optional<Frame> frame = headerFrame(file, chain);
+    if (!frame) {
         const QRectF drawn = drawnBounds(metafile->records(), metafile->m_objectCount);
-        metafile->m_frame
-            = QRectF(QPointF(std::min(0.0, drawn.left()), std::min(0.0, drawn.top())), drawn.bottomRight());
-        twips = sizeFromExtent(metafile->m_frame.size());
+        const QRectF logical(
+            QPointF(std::min(0.0, drawn.left()), std::min(0.0, drawn.top())), drawn.bottomRight());
+        frame = Frame { logical, sizeFromExtent(logical.size()) };
     }
-    const QSize pixels(static_cast<int>(std::lround(twips.width() / units::kTwipsPerPixel)),
-        static_cast<int>(std::lround(twips.height() / units::kTwipsPerPixel)));
-    if (pixels.width() < 1 || pixels.height() < 1 || metafile->m_frame.width() == 0
-        || metafile->m_frame.height() == 0) {
-        error = QStringLiteral("metafile without a size");
+    const BoxSize box = boxSize(*frame);
+    if (box.error) {
+        error = QString::fromLatin1(box.error);
         return nullptr;
     }
-    if (pixels.width() > kMaxSide || pixels.height() > kMaxSide
-        || std::int64_t { pixels.width() } * pixels.height() > kMaxPixels) {
-        error = QStringLiteral("metafile size absurd");
-        return nullptr;
-    }
-    metafile->m_sizeTwips
-        = QSize(static_cast<int>(std::lround(twips.width())), static_cast<int>(std::lround(twips.height())));
-    metafile->m_sizePixels = pixels;
+    metafile->m_frame = frame->logical;
+    metafile->m_sizeTwips = box.twips;
+    metafile->m_sizePixels = box.pixels;
     return metafile;
+}
+
+std::optional<QSize> Metafile::sizeFromHeaders(ByteView file)
+{
+    ByteView header;
+    if (headerOf(file, header))
+        return std::nullopt;
+    const ByteView records = header.from(kMetaHeader);
+    // A window extent is looked for only among the first records, so that
+    // a damaged file costs no more than reading those; the walk of the whole
+    // chain finds the same one there.
+    const bool placeable = file.u32(0) == kPlaceableKey && file.u16(14) > 0;
+    const Chain chain
+        = placeable ? Chain() : walk(records.sub(0, std::min(records.size(), kMetafileSizeScanBytes)));
+    const std::optional<Frame> frame = headerFrame(file, chain);
+    if (!frame)
+        return std::nullopt;
+    const BoxSize box = boxSize(*frame);
+    if (box.error)
+        return std::nullopt;
+    return box.twips;
 }
 
 void Metafile::play(QPainter& painter, const QRectF& target) const

@@ -17,6 +17,7 @@
 #include <QString>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class QPainter;
 
@@ -31,6 +32,13 @@ public:
     // error. Records after a damaged one are dropped: the picture keeps what
     // comes before, and warning says so.
     static std::shared_ptr<const Metafile> parse(ByteView file, QString& error, QString& warning);
+
+    // The box size in twips that parse() gives file, where its headers
+    // decide it: the placeable header, or a window extent among the first
+    // records of a plain metafile (see kMetafileSizeScanBytes). Nothing
+    // where parse() fails the file on its headers or the drawing decides
+    // the size. The records' drawing is not read.
+    static std::optional<QSize> sizeFromHeaders(ByteView file);
 
     // The box size: the placeable frame in its units per inch, in twips;
     // for a plain metafile see sizeFromExtent() in the source.
