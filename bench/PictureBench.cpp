@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -109,8 +110,43 @@ void BM_QtImageReader(benchmark::State& state)
     }
 }
 
+// The size told ahead of an icon whose directory holds the most entries it
+// can, 65,535, each naming an image of its own: the choice reads every
+// image's header, as the decode's does.
+void BM_SizeAheadOfTheLargestIconDirectory(benchmark::State& state)
+{
+    static QTemporaryDir dir;
+    constexpr int kEntries = 65535;
+    constexpr qsizetype kImage = 40 + 8 + 8; // header, two colours, a 1 x 1 image and its mask
+    QByteArray file(6 + qsizetype { 16 } * kEntries + kImage * kEntries, '\0');
+    file[2] = 1;
+    file[4] = static_cast<char>(kEntries & 0xFF);
+    file[5] = static_cast<char>(kEntries >> 8);
+    for (int i = 0; i < kEntries; ++i) {
+        const qsizetype image = 6 + qsizetype { 16 } * kEntries + kImage * i;
+        put32(file, 6 + qsizetype { 16 } * i + 8, kImage);
+        put32(file, 6 + qsizetype { 16 } * i + 12, static_cast<quint32>(image));
+        put32(file, image, 40);
+        put32(file, image + 4, static_cast<quint32>(1 + i % 64)); // widths that the choice must weigh
+        put32(file, image + 8, 2);
+        file[image + 12] = 1;
+        file[image + 14] = 1;
+    }
+    const QString path = dir.filePath(QStringLiteral("wide.ico"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size())
+        std::abort();
+    out.close();
+    pictures::PictureCache::shared().clear();
+    for (auto _ : state) {
+        const std::optional<QSize> size = pictures::pictureSizeAhead(path);
+        benchmark::DoNotOptimize(size);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_SizeAheadOfTheLargestIconDirectory)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadPictureUncached)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DecodeFromMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
