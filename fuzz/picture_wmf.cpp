@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <sanitizer/lsan_interface.h>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -34,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const pictures::ByteView bytes(data, static_cast<qsizetype>(size));
     QString error, warning;
     const auto metafile = pictures::Metafile::parse(bytes, error, warning);
+    // Where the headers tell a size ahead of the parse, the parse gives a
+    // metafile of that size.
+    const std::optional<QSize> ahead = pictures::Metafile::sizeFromHeaders(bytes);
+    if (ahead && (!metafile || metafile->sizeTwips() != *ahead))
+        std::abort();
     if (!metafile)
         return 0;
     QImage small(64, 48, QImage::Format_ARGB32_Premultiplied);
