@@ -10,6 +10,7 @@
 #include "units/Twips.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <chrono>
@@ -285,3 +286,67 @@ TEST(ShowPainterWork, InBackgroundGivesTheSizeAndThenThePicture)
 }
 
 } // namespace
+
+namespace {
+
+// A 2 x 1 run-length bitmap of one red palette colour, with runs as given.
+std::string writeRunLengthBitmap(const QString& folder, const char* name, const QByteArray& runs)
+{
+    QByteArray file("BM");
+    const auto u16 = [&](unsigned v) { file.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    const auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    constexpr std::uint32_t kBits = 14 + 40 + 4;
+    // File header: size, reserved, where the runs start.
+    for (std::uint32_t v : { kBits + static_cast<std::uint32_t>(runs.size()), 0u, kBits })
+        u32(v);
+    // Info header: 2 x 1 pixels, one plane of 8 bits, RLE8, one colour; then
+    // the colour, red as BGRX.
+    u32(40);
+    u32(2);
+    u32(1);
+    u16(1);
+    u16(8);
+    for (std::uint32_t v : { 1u, 0u, 0u, 0u, 1u, 0u, 0x00FF0000u })
+        u32(v);
+    file.append(runs);
+    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    return path.toStdString();
+}
+
+} // namespace
+
+// A picture whose size only its headers tell, in another format than plain
+// bitmap pixels, has it told at once too; where its decode then fails on
+// its pixels, its box keeps that size and shows its colour, as a plain
+// bitmap's box does.
+TEST(ShowPainterWork, InBackgroundKeepsTheToldSizeOfAPictureThatFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string runs = writeRunLengthBitmap(dir.path(), "runs.bmp", QByteArray("\x02\x00\x00\x01", 4));
+    const std::string damaged
+        = writeRunLengthBitmap(dir.path(), "damaged.bmp", QByteArray("\x03\x00\x00\x01", 4));
+    const auto work = ShowPainter::workInBackground();
+    const ShowPainter::Work::Load good = work->load(runs);
+    EXPECT_EQ(good.sizeTwips, QSize(30, 15));
+    EXPECT_EQ(good.picture.get().image().pixel(1, 0), qRgb(255, 0, 0));
+
+    ShowPainter painter(ShowPainter::workInBackground());
+    const show::PictureRef ref = show::PictureRef::fromFile(damaged);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(painter.pictureSize(ref), QSize(30, 15));
+    const std::uint32_t colour = 0x00336699;
+    const QImage box = painter.composeBox(paintstages::box(0, 0, 30, 15, ref, colour));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(painter.pictureOf(ref).isEmpty());
+    ASSERT_FALSE(box.isNull());
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+            ASSERT_EQ(box.pixel(x, y), units::colourFromSystem(colour).rgb()) << "pixel " << x << "," << y;
+}
