@@ -6,8 +6,8 @@
 
 #include "audio/AudioModule.h"
 #include "audio/SdlAudioOutput.h"
+#include "process/Modules.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -34,26 +34,12 @@ public:
     void setFinishedHandler(FinishedHandler) override { }
 };
 
-std::string runningProgram()
-{
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
-}
-
 // The module beside the program as installed (lib/<triplet>/tsukimi3 from
 // bin), or the build's own for a program that runs from the build folder.
-// A program outside the build folder never loads from it.
 std::string modulePath()
 {
-    const std::string program = runningProgram();
-    const std::string build = TSUKIMI3_BUILD_DIR "/";
-    if (program.compare(0, build.size(), build) == 0)
-        return TSUKIMI3_BUILD_AUDIO_MODULE;
-    const std::size_t slash = program.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    return program.substr(0, slash + 1) + TSUKIMI3_AUDIO_MODULE_FROM_BINDIR;
+    return process::modulePath(
+        TSUKIMI3_BUILD_DIR, TSUKIMI3_BUILD_AUDIO_MODULE, TSUKIMI3_AUDIO_MODULE_FROM_BINDIR);
 }
 
 const AudioModule* loadModule()

@@ -33,6 +33,13 @@ bool underXwayland()
     return false;
 }
 
+void waitForWindowSystem()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr)
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 // A compositor gives no keyboard to a window opened over a full-screen one
 // (sway); through Xwayland it takes the X focus back from a window that
 // bypasses it.

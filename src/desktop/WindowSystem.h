@@ -13,6 +13,11 @@ bool compositorPlacesWindows();
 // True under Xwayland (X11 through a Wayland compositor).
 bool underXwayland();
 
+// On X11: sends what the application holds for the X server and returns
+// once the server has done all of it (its windows shown are on the screen).
+// Nothing elsewhere.
+void waitForWindowSystem();
+
 // False where a message box over the show cannot take the keyboard itself
 // and the show's windows keep it for the box (Wayland, Xwayland).
 bool messageBoxTakesKeyboard();

@@ -13,7 +13,8 @@ namespace process {
 class CloseRequests : public QObject {
     Q_OBJECT
 public:
-    // Installs the signal handlers; one object per process.
+    // Installs the signal handlers (closeSignalPipe()), where the program's
+    // start has not already; one object per process.
     explicit CloseRequests(QObject* parent = nullptr);
     ~CloseRequests() override;
 
@@ -23,6 +24,7 @@ signals:
 
 private:
     void readPipe();
+    int m_pipe = -1;
     QSocketNotifier* m_notifier = nullptr;
 };
 

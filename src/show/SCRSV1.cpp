@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <utility>
 
 namespace show {
 
@@ -275,6 +276,7 @@ void SCRSV1::Form_Load()
         desktop::showFullScreenOn(*this, m_host.screen());
     else
         show();
+    withdrawBackdrop();
     // The first pictures' boxes are composed once the window is on the
     // screen, and the picture of the first new pass is decoded ahead.
     m_painter.advance(m_stage);
@@ -349,7 +351,49 @@ bool SCRSV1::startOnLayers(bool music)
         m_music->start();
     if (!m_layers->settle())
         qWarning("TSUKIMI3: the compositor did not show the show's surfaces");
+    withdrawBackdrop();
     return true;
+}
+
+// The show's windows stand on the screen (or a message box is to come
+// before them): the backdrop goes, and what met it is handled as input of
+// this window's, in order, with the stage's place on the display for the
+// window's: a key or click ends the show, a move counts under the pointer
+// rule (on another screen as over its cover).
+void SCRSV1::withdrawBackdrop()
+{
+    Backdrop* backdrop = std::exchange(m_backdrop, nullptr);
+    if (!backdrop)
+        return;
+    desktop::waitForWindowSystem();
+    const QPoint origin = m_host.area().topLeft();
+    for (const EarlyInput& input : backdrop->withdraw()) {
+        if (m_unloaded)
+            return;
+        const QPoint global(input.x, input.y);
+        const QPoint pixel = global - origin;
+        const bool onStage = m_host.area().contains(global);
+        switch (input.kind) {
+        case EarlyInput::Kind::Key:
+            qCInfo(lcEnd, "ended by a key on the backdrop");
+            anyKeyDown();
+            break;
+        case EarlyInput::Kind::Click:
+            if (onStage)
+                pressAt(pixel);
+            else
+                surfaceClick();
+            break;
+        case EarlyInput::Kind::Move:
+            m_pointerMoved = true;
+            if (onStage)
+                surfaceMouseMove(pixel);
+            else
+                Form_MouseMove(
+                    float(pixel.x() * units::kTwipsPerPixel), float(pixel.y() * units::kTwipsPerPixel));
+            break;
+        }
+    }
 }
 
 // The surfaces' input, fed to the window's own handlers: the stage's
@@ -410,6 +454,10 @@ void SCRSV1::showMessage(const std::string& text)
         return;
     }
     const bool grabbed = isVisible();
+    // A box before the show stands on the desktop, as the show is not yet
+    // there.
+    if (!grabbed)
+        withdrawBackdrop();
     // Where the box cannot take the keyboard itself, the show keeps it and
     // passes it on to the box.
     const bool handOver = grabbed && desktop::messageBoxTakesKeyboard();
@@ -577,6 +625,7 @@ void SCRSV1::closeEvent(QCloseEvent* event)
 
 void SCRSV1::Form_Unload()
 {
+    m_unloaded = true;
     MMControl1.send("close");
     desktop::ShowCursor(true);
     m_inhibit.release();

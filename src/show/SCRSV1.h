@@ -6,6 +6,7 @@
 #include "desktop/BlankerInhibit.h"
 #include "desktop/ShowHost.h"
 #include "mci/MciMusicDevice.h"
+#include "show/Backdrop.h"
 #include "show/CoverWindow.h"
 #include "show/Lanes.h"
 #include "show/MusicPlayer.h"
@@ -38,6 +39,12 @@ public:
     static void prepareMusic();
 
     const Stage& stage() const { return m_stage; }
+
+    // The backdrop that stands on the screens until this window does (none:
+    // nothing stands there). The load takes over from it once the show's
+    // windows are on the screen, or before a message box that comes before
+    // them; the input that met it is judged as this window's own.
+    void takeOverFrom(Backdrop* backdrop) { m_backdrop = backdrop; }
 
     // Runs after every lane tick, with the timer's number (1 or 2), once the
     // tick's boxes have been asked to repaint. For benchmarks that observe
@@ -78,6 +85,7 @@ private:
     void Timer2_Timer();
     void laneTick(const LaneParams& lane, int timer);
     void connectHandlers();
+    void withdrawBackdrop();
     void screenChanged(QRect area);
     void coverOtherScreens();
     bool startOnLayers(bool music);
@@ -100,6 +108,8 @@ private:
     ShowPainter m_painter;
     TickHook m_tickHook;
     bool m_loaded = false;
+    bool m_unloaded = false;
+    Backdrop* m_backdrop = nullptr;
 
     // The mouse-move rule: the first report is only recorded.
     float m_firstX = 0;

@@ -1,27 +1,64 @@
 // The entry procedure: refuse a second instance, read the argument text and
-// open the settings dialog or the show. Nothing loops here; the windows'
-// handlers run on the application's event loop from then on.
+// open the settings dialog or the show. The windows and the toolkit under
+// them are a module loaded here once that is decided; for the show, the
+// backdrop of its first frame goes onto the screen before, from the
+// settings file and a few requests to the X server, so that the show is
+// there at once while the toolkit loads.
 
-#include "desktop/Pointer.h"
-#include "dialog/SCRSV2.h"
-#include "icons/Icons.h"
-#include "process/CloseRequests.h"
+#include "backdrop/Backdrop.h"
+#include "files/FileStore.h"
+#include "process/CloseSignals.h"
 #include "process/InstanceLock.h"
-#include "process/ProcessSetup.h"
-#include "process/Terminate.h"
-#include "search/WinSeek.h"
-#include "show/SCRSV1.h"
+#include "process/Modules.h"
+#include "settings/SettingsFile.h"
 #include "startup/Dispatch.h"
+#include "startup/WindowsModule.h"
 
-#include <QApplication>
-#include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
+#include <cstdio>
+#include <dlfcn.h>
 #include <memory>
+#include <string>
+
+namespace {
+
+const startup::WindowsModule* loadWindows()
+{
+    const std::string path = process::modulePath(
+        TSUKIMI3_BUILD_DIR, TSUKIMI3_BUILD_WINDOWS_MODULE, TSUKIMI3_WINDOWS_MODULE_FROM_BINDIR);
+    // The module stays for the life of the process.
+    void* handle = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        std::fprintf(stderr, "TSUKIMI3: %s\n", why ? why : "the program's windows module was not found");
+        return nullptr;
+    }
+    const auto entry
+        = reinterpret_cast<Tsukimi3WindowsModuleEntry>(::dlsym(handle, startup::kWindowsModuleEntry));
+    const startup::WindowsModule* module = entry ? entry() : nullptr;
+    if (!module || module->version != startup::WindowsModule::kVersion) {
+        std::fprintf(stderr, "TSUKIMI3: %s is not this program's windows module\n", path.c_str());
+        return nullptr;
+    }
+    return module;
+}
+
+// The show's background as its load will draw it, from the same file with
+// the same reader.
+backdrop::Look showLook()
+{
+    settings::ShowValues values;
+    if (auto bytes = files::readWholeFile(files::settingsFilePath()))
+        values = settings::readForShow(*bytes);
+    return backdrop::lookOf(values);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // A close request from the system waits for the windows from now on.
+    const int closePipe = process::closeSignalPipe();
+
     // Another instance runs: end at once, whatever the argument.
     if (process::anotherInstanceRuns())
         return 0;
@@ -31,48 +68,12 @@ int main(int argc, char** argv)
     if (!open.settingsDialog && !open.show)
         return 0;
 
-    // The argument text is the system's; Qt sees only the program name, so
-    // that nothing on the command line is taken as a Qt option.
-    process::prepareProcess();
-    int qtArgc = 1;
-    char* qtArgv[] = { argv[0], nullptr };
-    QApplication app(qtArgc, qtArgv);
+    std::unique_ptr<show::Backdrop> backdrop;
     if (open.show)
-        show::SCRSV1::prepareMusic();
-    QCoreApplication::setApplicationName(QStringLiteral("TSUKIMI3"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.00"));
-    QApplication::setWindowIcon(icons::windowIcon());
-    QTranslator qtJapanese;
-    if (qtJapanese.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtJapanese);
+        backdrop = backdrop::raise(showLook());
 
-    std::unique_ptr<dialog::SCRSV2> settingsDialog;
-    std::unique_ptr<show::SCRSV1> slideShow;
-
-    // A close request from the system ends the show through its unload
-    // sequence, and the dialog as its close box would.
-    process::CloseRequests closeRequests;
-    QObject::connect(&closeRequests, &process::CloseRequests::closeRequested, [&](int) {
-        if (slideShow)
-            slideShow->close();
-        else
-            process::terminateNow(0);
-    });
-
-    // The settings dialog.
-    if (open.settingsDialog) {
-        settingsDialog = std::make_unique<dialog::SCRSV2>();
-        settingsDialog->setSearchWindowOpener(&search::WinSeek::Open);
-        settingsDialog->Show();
-    }
-    // The show, whether or not the dialog opened as well: the pointer is
-    // hidden once, before the show window exists.
-    if (open.show) {
-        desktop::ShowCursor(false);
-        slideShow = std::make_unique<show::SCRSV1>();
-        slideShow->Show();
-    }
-
-    return QApplication::exec();
+    const startup::WindowsModule* windows = loadWindows();
+    if (!windows)
+        return 1;
+    return windows->run(argv[0], open, backdrop.get(), closePipe);
 }

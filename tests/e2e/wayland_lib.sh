@@ -50,7 +50,12 @@ user_readable() {
         return
     fi
     mkdir -p "$W_DIR/copies"
-    cp -r "$1" "$W_DIR/copies/" && chown -R "$E2E_UID:$E2E_GID" "$W_DIR/copies" || fail "cannot copy $1"
+    cp -r "$1" "$W_DIR/copies/" || fail "cannot copy $1"
+    # The program's modules come along, in a lib folder beside it as in the build.
+    if [ "$(basename "$1")" = TSUKIMI3.SCR ] && [ -d "$(dirname "$1")/lib" ]; then
+        cp -r "$(dirname "$1")/lib" "$W_DIR/copies/" || fail "cannot copy the modules of $1"
+    fi
+    chown -R "$E2E_UID:$E2E_GID" "$W_DIR/copies" || fail "cannot hand $1 to the test user"
     echo "$W_DIR/copies/$(basename "$1")"
 }
 

@@ -70,6 +70,8 @@ SCREEN_SIZE=1024x768
 start_xvfb "$SCREEN_SIZE"
 mkdir -p "$work/home/config/tsukimi3" "$work/home/run"
 cp "$program" "$work/TSUKIMI3.SCR"
+# Its modules, in a lib folder beside it as in the build.
+cp -r "$(dirname "$program")/lib" "$work/lib"
 convert -size 300x200 xc:red -type TrueColor "BMP3:$work/home/red.bmp"
 convert -size 300x200 xc:lime -type TrueColor "BMP3:$work/home/green.bmp"
 printf '%s\r\n' "[Screen Option]" "opBackColor=16777215" "opBackColor2=1" "opSpeed=100" "opRandom=0" \

@@ -6,6 +6,7 @@
 #include "fakes/FakeAudioOutput.h"
 #include "files/FileStore.h"
 #include "process/Terminate.h"
+#include "show/Backdrop.h"
 #include "show/SCRSV1.h"
 #include "support/DiskOutput.h"
 #include "units/Twips.h"
@@ -146,6 +147,81 @@ TEST_F(ShowWindow, FirstFrameComesFromTheSettingsFile)
     const QImage shot = w.grab().toImage();
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, 2), QColor(255, 0, 0));
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() - 2), QColor(255, 0, 0));
+}
+
+// A backdrop that hands over scripted input and notes when it goes.
+class ScriptedBackdrop : public show::Backdrop {
+public:
+    std::vector<show::EarlyInput> withdraw() override
+    {
+        ++withdrawals;
+        windowUpThen = window && window->isVisible();
+        return input;
+    }
+    std::vector<show::EarlyInput> input;
+    const QWidget* window = nullptr;
+    int withdrawals = 0;
+    bool windowUpThen = false;
+};
+
+TEST_F(ShowWindow, TakesOverFromTheBackdropOnceItsWindowIsUp)
+{
+    ScriptedBackdrop backdrop;
+    show::SCRSV1 w;
+    backdrop.window = &w;
+    w.takeOverFrom(&backdrop);
+    w.Show();
+    w.Show();
+    EXPECT_EQ(backdrop.withdrawals, 1);
+    EXPECT_TRUE(backdrop.windowUpThen);
+    EXPECT_EQ(ends, 0);
+}
+
+// What met the backdrop is judged as the window's own input, in order, in
+// the display's pixels.
+TEST_F(ShowWindow, InputThatMetTheBackdropCounts)
+{
+    using K = show::EarlyInput::Kind;
+    const QPoint origin = desktop::primaryScreenGeometry().topLeft();
+    const QPoint free = origin + QPoint(200, 300); // right of pic1, the only box on the display
+    const QPoint beside = origin + QPoint(-100, 40); // left of the stage's screen
+    const auto at = [](K kind, QPoint p) { return show::EarlyInput { kind, p.x(), p.y() }; };
+    struct Case {
+        const char* name;
+        std::vector<show::EarlyInput> input;
+        int expectEnds;
+    };
+    const std::vector<Case> cases = {
+        { "a key", { at(K::Key, free) }, 1 },
+        { "a click", { at(K::Click, free) }, 1 },
+        { "a click beside the stage", { at(K::Click, beside) }, 1 },
+        { "the first move alone", { at(K::Move, free) }, 0 },
+        { "a move along the row", { at(K::Move, free), at(K::Move, free + QPoint(7, 0)) }, 0 },
+        { "a move off the row and column", { at(K::Move, free), at(K::Move, free + QPoint(7, 3)) }, 1 },
+        { "moves beside the stage", { at(K::Move, beside), at(K::Move, beside + QPoint(-5, 5)) }, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ends = 0;
+        ScriptedBackdrop backdrop;
+        backdrop.input = c.input;
+        show::SCRSV1 w;
+        w.takeOverFrom(&backdrop);
+        w.Show();
+        EXPECT_EQ(ends, c.expectEnds);
+    }
+    // The first move seen on the backdrop is the one the window's own
+    // reports are measured from.
+    ends = 0;
+    ScriptedBackdrop backdrop;
+    backdrop.input = { at(K::Move, free) };
+    show::SCRSV1 w;
+    w.takeOverFrom(&backdrop);
+    w.Show();
+    move(w, w.mapFromGlobal(free));
+    EXPECT_EQ(ends, 0);
+    move(w, w.mapFromGlobal(free + QPoint(2, 2)));
+    EXPECT_EQ(ends, 1);
 }
 
 // A WAVE piece in list order, on an output that tells when it starts.

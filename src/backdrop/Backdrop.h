@@ -1,0 +1,37 @@
+#pragma once
+
+// The show's backdrop on an X display: the background of the show's first
+// frame (its colour, the gradient where the settings ask for it, the other
+// screens in the colour) in windows of the program's start, drawn by the X
+// server from a few requests before the window toolkit is loaded. The show
+// window takes over from it (show::Backdrop).
+
+#include "settings/SettingsFile.h"
+#include "show/Backdrop.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace backdrop {
+
+// What the backdrop shows: what the show's load will draw.
+struct Look {
+    std::uint32_t backColor = 0; // 00BBGGRR, as the stage takes it
+    bool gradient = false;
+    bool operator==(const Look&) const = default;
+};
+Look lookOf(const settings::ShowValues& values);
+
+// Whether the show will take X11 windows of its own (so that a backdrop
+// stands where its window will): an X display, Qt's X11 platform chosen by
+// the environment as Qt chooses it, no Wayland session, and no host's window
+// to draw into. getenv gives a variable's value, or nullptr.
+bool showTakesOwnX11Windows(const std::function<const char*(const char*)>& getenv);
+
+// The backdrop on the display of the environment, mapped and sent; nullptr
+// where the show takes no X11 windows of its own, where the display cannot
+// be reached, under Xwayland, or where its screen is not 24-bit true colour.
+std::unique_ptr<show::Backdrop> raise(const Look& look);
+
+} // namespace backdrop
