@@ -7,7 +7,9 @@
 # resident memory while it shows. Then, where the measuring tool of the
 # workplace is there (MEASURE_SHOW, default ../shared/tools/measure-show),
 # the first paint side by side with xscreensaver's slidescreen in alternate
-# runs of that tool.
+# runs of that tool. The first frame is the program's backdrop where it has
+# one; "windows up" is when the show's own windows took over from it (their
+# first frame is the same, with the first icon at the left edge).
 #   bench/startup.sh [build dir] [earlier build dir]
 # An earlier build dir needs only its TSUKIMI3.SCR (and its lib/ folder).
 set -eu
@@ -66,6 +68,26 @@ one_run() {
     echo "$t"
 }
 
+# takeover PROGRAM: seconds from the start to the line in which the show
+# says that its own windows took over from the backdrop ("none" for a build
+# without a backdrop).
+takeover() {
+    QT_LOGGING_RULES="tsukimi3.show.backdrop.info=true" python3 - "$1" <<'PY'
+import subprocess, sys, time
+t0 = time.monotonic()
+p = subprocess.Popen([sys.argv[1], "/s"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                     stderr=subprocess.PIPE, text=True)
+seen = None
+for line in p.stderr:
+    if "took over from the backdrop" in line:
+        seen = time.monotonic() - t0
+        break
+p.terminate()
+p.wait()
+print("%.4f" % seen if seen is not None else "none")
+PY
+}
+
 median() {
     sort -n | awk '{a[NR]=$1} END {if (NR%2) print a[(NR+1)/2]; else printf "%.4f\n", (a[NR/2]+a[NR/2+1])/2}'
 }
@@ -89,6 +111,18 @@ echo "start-up to complete first frame, $runs alternate rounds (s), median and r
 for subject in "${subjects[@]}"; do
     printf '  %-26s %s   (%s)\n' "$subject" "$(echo ${times[$subject]} | tr ' ' '\n' | median)" \
         "$(echo ${times[$subject]} | tr ' ' '\n' | sort -n | tr '\n' ' ')"
+done
+# The show's own windows over the backdrop, music off and on in turn.
+declare -A takeovers
+for i in $(seq 1 "$runs"); do
+    for music in off on; do
+        settings_with_music $music
+        takeovers[$music]+="$(takeover "$build/TSUKIMI3.SCR") "
+    done
+done
+for music in off on; do
+    printf '  %-26s %s   (%s)\n' "windows up, music $music" "$(echo ${takeovers[$music]} | tr ' ' '\n' | median)" \
+        "$(echo ${takeovers[$music]} | tr ' ' '\n' | sort -n | tr '\n' ' ')"
 done
 echo "resident memory while showing (this build, music off): $(cat "$HOME/memory.rss") kB" \
     "(peak $(cat "$HOME/memory.hwm") kB)"

@@ -41,6 +41,9 @@ Q_LOGGING_CATEGORY(lcEnd, "tsukimi3.show.end", QtWarningMsg)
 // Which surfaces the show took, one line when "tsukimi3.show.surfaces.info"
 // is on: layer shell, toplevel (Qt's full-screen windows on Wayland) or x11.
 Q_LOGGING_CATEGORY(lcSurfaces, "tsukimi3.show.surfaces", QtWarningMsg)
+// When the show's windows took over from the backdrop, one line when
+// "tsukimi3.show.backdrop.info" is on; for the start-up benchmark.
+Q_LOGGING_CATEGORY(lcBackdrop, "tsukimi3.show.backdrop", QtWarningMsg)
 
 QRect pixelsOf(const Box& b)
 {
@@ -367,7 +370,9 @@ void SCRSV1::withdrawBackdrop()
         return;
     desktop::waitForWindowSystem();
     const QPoint origin = m_host.area().topLeft();
-    for (const EarlyInput& input : backdrop->withdraw()) {
+    const std::vector<EarlyInput> met = backdrop->withdraw();
+    qCInfo(lcBackdrop, "the show's windows took over from the backdrop");
+    for (const EarlyInput& input : met) {
         if (m_unloaded)
             return;
         const QPoint global(input.x, input.y);
