@@ -143,6 +143,12 @@ public:
     X11Backdrop(const X11Backdrop&) = delete;
     X11Backdrop& operator=(const X11Backdrop&) = delete;
 
+    void waitUntilShown() const
+    {
+        if (m_c)
+            std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+
     std::vector<show::EarlyInput> withdraw() override
     {
         std::vector<show::EarlyInput> input;
@@ -289,14 +295,18 @@ std::unique_ptr<show::Backdrop> raise(const Look& look)
         xcb_map_window(c, gradient);
     }
     xcb_map_window(c, cover);
-    // Keys reach the backdrop, as they will the show. The requests go out
-    // before the answer is waited for; once it is in, the backdrop is on the
-    // screen.
-    const auto grab
-        = xcb_grab_keyboard(c, 0, cover, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    // Keys reach the backdrop, as they will the show. Nothing waits for the
+    // server: it draws while the windows module loads.
+    xcb_discard_reply(c,
+        xcb_grab_keyboard(c, 0, cover, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC).sequence);
     xcb_flush(c);
-    std::free(xcb_grab_keyboard_reply(c, grab, nullptr));
     return std::make_unique<X11Backdrop>(connection.release(), cover);
+}
+
+void waitUntilShown(const show::Backdrop& backdrop)
+{
+    if (const auto* x11 = dynamic_cast<const X11Backdrop*>(&backdrop))
+        x11->waitUntilShown();
 }
 
 } // namespace backdrop

@@ -32,6 +32,11 @@ bool showTakesOwnX11Windows(const std::function<const char*(const char*)>& geten
 // The backdrop on the display of the environment, mapped and sent; nullptr
 // where the show takes no X11 windows of its own, where the display cannot
 // be reached, under Xwayland, or where its screen is not 24-bit true colour.
+// Nothing waits for the server to draw it.
 std::unique_ptr<show::Backdrop> raise(const Look& look);
+
+// Returns once the X server has done all that raise() asked of it: the
+// backdrop is on the screen and holds the keyboard.
+void waitUntilShown(const show::Backdrop& backdrop);
 
 } // namespace backdrop

@@ -92,6 +92,7 @@ TEST(Backdrop, ShowsTheStagesRetainedImage)
         SCOPED_TRACE(testing::Message() << std::hex << look.backColor << " gradient " << look.gradient);
         auto backdrop = backdrop::raise(look);
         ASSERT_TRUE(backdrop);
+        backdrop::waitUntilShown(*backdrop);
         const QImage shown = display.shown();
         const QImage expected = stageImage(shown.size(), look);
         EXPECT_EQ(firstDifferentRow(shown, expected), -1);
@@ -117,6 +118,7 @@ TEST(Backdrop, StandsOnThePrimaryMonitor)
     const backdrop::Look look { 0x00C0FF, true };
     auto backdrop = backdrop::raise(look);
     ASSERT_TRUE(backdrop);
+    backdrop::waitUntilShown(*backdrop);
     const QImage shown = display.shown();
     backdrop->withdraw();
     run("xrandr --delmonitor LEFT && xrandr --delmonitor RIGHT");
@@ -133,6 +135,7 @@ TEST(Backdrop, HandsOverTheInputThatMetIt)
     run("xdotool mousemove 10 20");
     auto backdrop = backdrop::raise({ 0, false });
     ASSERT_TRUE(backdrop);
+    backdrop::waitUntilShown(*backdrop);
     run("xdotool mousemove 30 40 && xdotool key a && xdotool click 1");
     const std::vector<EarlyInput> expected = {
         { EarlyInput::Kind::Move, 30, 40 },
