@@ -136,10 +136,6 @@ Walk walk(const DibLayout& layout, ByteView bits, RleCursor& cursor)
     return { nullptr, at };
 }
 
-} // namespace
-
-namespace {
-
 // Whether used bytes of runs are enough for a bitmap of layout's size.
 bool enoughRuns(const DibLayout& layout, qsizetype used)
 {
