@@ -52,7 +52,7 @@ convert -size 100x100 plasma:fractal -seed 3 -type TrueColor "BMP3:$HOME/b.bmp"
 convert -size 100x100 plasma:fractal -seed 4 -type TrueColor "BMP3:$HOME/c.bmp"
 
 # Little-endian words, as bytes on standard output.
-le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+le16() { printf '%b' "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
 le32() { le16 $(($1 & 65535)) && le16 $(($1 >> 16)); }
 
 # icon_of IMAGE BITS: an icon file of one image (IMAGE's bytes) at BITS per pixel.
