@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -33,8 +32,10 @@ bool showTakesOwnX11Windows(const std::function<const char*(const char*)>& geten
     if (!set("DISPLAY") || set("XSCREENSAVER_WINDOW"))
         return false;
     // Qt's platform: the one named, else X11 unless the session is Wayland.
-    // A Wayland display beside an X one leaves the choice to Qt's rules for
-    // desktops, so the backdrop stays away.
+    // An X display beside a Wayland one is Xwayland, where the compositor
+    // places the show's windows (an Xwayland before 23.1 does not name
+    // itself to its clients), or leaves the platform to Qt's rules for
+    // desktops: the backdrop stays away.
     if (set("QT_QPA_PLATFORM"))
         return std::string_view(getenv("QT_QPA_PLATFORM")).starts_with("xcb") && !set("WAYLAND_DISPLAY");
     if (set("WAYLAND_DISPLAY"))
