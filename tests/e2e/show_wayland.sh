@@ -228,31 +228,25 @@ print(l, t, r - l + 1, b - t + 1)'
         echo "$x $y $w $h"
     fi
 }
+# box_up: the box is up, its geometry in box. box_gone: it is not.
+box_up() { box=$(box_geometry); }
+box_gone() { ! box_geometry >/dev/null; }
+# box_middle_green: the first output shows the show's green at the box's middle.
+box_middle_green() { [ "$(output_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)))" = "$GREEN" ]; }
+box_middle_shown() { ! box_middle_green; }
 start_show_on_path
-for _ in $(seq 1 100); do
-    box=$(box_geometry) && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "$run: no message box over the show"
+wait_until 10 box_up || fail "$run: no message box over the show"
 if [ "$shell" = layer ] && [ -n "$(sway_windows "ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ")" ]; then
     fail "$run: the message box is a window, below the show"
 fi
 read -r bx by bw bh <<<"$box"
 [ "$bx" -lt "$OUT1_W" ] || fail "$platform: the message box is not on the first output"
 # The box's middle shows the box, not the show's green.
-for _ in $(seq 1 100); do
-    [ "$(output_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)))" != "$GREEN" ] && break
-    sleep 0.05
-done
+wait_until 5 box_middle_shown
 shot $OUT1 "$artifacts/wayland_${run}_box.png"
-[ "$(output_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)))" != "$GREEN" ] ||
-    fail "$platform: the message box is not above the show"
+box_middle_green && fail "$platform: the message box is not above the show"
 key Return
-for _ in $(seq 1 100); do
-    box_geometry >/dev/null || break
-    sleep 0.05
-done
-box_geometry >/dev/null && fail "$platform: Return did not answer the message box"
+wait_until 5 box_gone || fail "$platform: Return did not answer the message box"
 wait_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)) "$GREEN" || fail "$platform: the show is not back where the box was"
 taken || fail "$platform: the show ended with the message box"
 key a
@@ -262,22 +256,12 @@ ended_by "a key after the message box (or the box, or Return)" "the key A"
 # box's lower right) answers it, and the show goes on.
 if [ "$shell" = layer ]; then
     start_show_on_path
-    box=
-    for _ in $(seq 1 100); do
-        box=$(box_geometry) && break
-        sleep 0.1
-    done
-    [ -n "$box" ] || fail "$run: no message box over the show the second time"
+    wait_until 10 box_up || fail "$run: no message box over the show the second time"
     read -r bx by bw bh <<<"$box"
     pointer_move 300 300
     pointer_move $((bx + bw - 51)) $((by + bh - 23))
     pointer_click
-    for _ in $(seq 1 100); do
-        [ "$(output_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)))" = "$GREEN" ] && break
-        sleep 0.05
-    done
-    [ "$(output_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)))" = "$GREEN" ] ||
-        fail "$run: a click on OK did not answer the message box"
+    wait_until 5 box_middle_green || fail "$run: a click on OK did not answer the message box"
     key a
     ended_by "a key after the box was answered by a click (or the moves, or the click)" "the key A"
 fi
