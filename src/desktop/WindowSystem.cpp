@@ -7,6 +7,17 @@
 
 namespace desktop {
 
+namespace {
+
+// Qt's own connection to the X server; none on other platforms.
+xcb_connection_t* applicationConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+
 bool compositorPlacesWindows()
 {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
@@ -16,8 +27,7 @@ bool compositorPlacesWindows()
 // outputs' names.
 bool underXwayland()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = applicationConnection();
     if (!c)
         return false;
     static const char kXwayland[] = "XWAYLAND";
@@ -35,8 +45,7 @@ bool underXwayland()
 
 void waitForWindowSystem()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr)
+    if (xcb_connection_t* c = applicationConnection())
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
