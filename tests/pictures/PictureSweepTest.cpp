@@ -4,6 +4,14 @@
 // Skipped where the corpus is absent (failed under CI, support/TestData.h),
 // and the pixels left unchecked where ImageMagick is. The suite runs as a
 // CTest entry of its own, picture_corpus_test.
+//
+// The reference may refuse a file that Windows shows. A bitmap's length
+// field plays no part in its picture (Windows reads past a wrong one, and so
+// do we), so ImageMagick always gets a copy whose length field is the
+// file's size: whether an ImageMagick update refuses a wrong length, as
+// Debian 12's later ones do, then decides nothing. A file it refuses for
+// any other reason is held against a second reference, Qt's reader, and
+// where that cannot read it either, the test says so.
 
 #include "pictures/Picture.h"
 #include "pictures/PictureCache.h"
@@ -11,8 +19,10 @@
 #include "support/TestData.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -73,15 +83,52 @@ bool samePixel(QRgb ours, QRgb theirs, Oracle oracle)
     }
 }
 
-// ImageMagick's decoding of each image in the file (an icon gives several).
+// The file's bytes with a bitmap's length field (the little-endian word at
+// offset 2 after "BM") set to the file's size; other files as they are.
+QByteArray withTrueLength(QByteArray bytes)
+{
+    if (bytes.size() >= 6 && bytes.startsWith("BM")) {
+        const auto size = static_cast<quint32>(bytes.size());
+        for (int i = 0; i < 4; ++i)
+            bytes[2 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+}
+
+// ImageMagick's decoding of each image in the file (an icon gives several);
+// none where it refuses the file.
 QList<QImage> imageMagick(const QString& convert, const QString& path)
 {
     QTemporaryDir out;
-    QProcess::execute(convert, { path, out.filePath(QStringLiteral("frame-%d.png")) });
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    // The copy keeps the name's extension: ImageMagick reads a .dib or .ico by it.
+    const QString copy = out.filePath(QStringLiteral("source.") + QFileInfo(path).suffix());
+    QFile target(copy);
+    if (!target.open(QIODevice::WriteOnly) || target.write(withTrueLength(source.readAll())) < 0)
+        return {};
+    target.close();
+    QProcess::execute(convert, { copy, out.filePath(QStringLiteral("frame-%d.png")) });
     QList<QImage> frames;
     for (const QString& name :
-        QDir(out.path()).entryList({ QStringLiteral("*.png") }, QDir::Files, QDir::Name))
+        QDir(out.path()).entryList({ QStringLiteral("frame-*.png") }, QDir::Files, QDir::Name))
         frames.append(QImage(out.filePath(name)).convertToFormat(QImage::Format_ARGB32));
+    return frames;
+}
+
+// The second reference, for a file that ImageMagick refuses: Qt's reader,
+// which picks the format from the content.
+QList<QImage> qtReader(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QList<QImage> frames;
+    for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read()) {
+        frames.append(frame.convertToFormat(QImage::Format_ARGB32));
+        if (!reader.jumpToNextImage())
+            break;
+    }
     return frames;
 }
 
@@ -150,13 +197,24 @@ TEST(PictureCorpus, GoodFilesLoadWithTheirHeadersSize)
         const QString oraclePath
             = difference.other ? good.filePath(QLatin1String(difference.other)) : file.filePath();
         const QImage ours = picture.image().convertToFormat(QImage::Format_ARGB32);
+        QList<QImage> frames = imageMagick(convert, oraclePath);
+        const char* reference = "ImageMagick's";
+        if (frames.isEmpty()) {
+            // Refused: a verdict of its own, and the second reference holds.
+            frames = qtReader(oraclePath);
+            reference = "Qt's reader's (ImageMagick refused the file)";
+            if (frames.isEmpty()) {
+                ADD_FAILURE() << "refused by ImageMagick and by Qt's reader: no reference";
+                continue;
+            }
+        }
         int best = -1;
-        for (const QImage& frame : imageMagick(convert, oraclePath)) {
+        for (const QImage& frame : frames) {
             const int count = differingPixels(ours, frame, difference.oracle);
             if (count >= 0 && (best < 0 || count < best))
                 best = count;
         }
-        EXPECT_EQ(best, 0) << "pixels differing from ImageMagick's image of the same size";
+        EXPECT_EQ(best, 0) << "pixels differing from " << reference << " image of the same size";
     }
 }
 
