@@ -18,7 +18,7 @@ std::vector<Band> gradientBands(std::int32_t colour, double sh)
 
     std::vector<Band> bands;
     const long long limit = static_cast<long long>(std::round(sh));
-    for (long long y = 0; y <= limit; y += 100) {
+    for (long long y = 0; y <= limit; y += kBandTwips) {
         bands.push_back({ static_cast<int>(y), red, green, blue });
         if (blue > 2)
             blue -= 2;

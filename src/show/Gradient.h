@@ -9,8 +9,11 @@
 
 namespace show {
 
+// The bands' height.
+inline constexpr int kBandTwips = 100;
+
 struct Band {
-    int top = 0; // twips; the band covers top .. top + 100
+    int top = 0; // twips; the band covers top .. top + kBandTwips
     int red = 0, green = 0, blue = 0;
     bool operator==(const Band&) const = default;
 };

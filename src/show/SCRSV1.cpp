@@ -11,7 +11,6 @@
 #include "show/FirstFrame.h"
 #include "show/LayerMessage.h"
 #include "units/Colour.h"
-#include "units/Twips.h"
 
 #include <QCloseEvent>
 #include <QEnterEvent>
@@ -47,7 +46,8 @@ Q_LOGGING_CATEGORY(lcBackdrop, "tsukimi3.show.backdrop", QtWarningMsg)
 
 QRect pixelsOf(const Box& b)
 {
-    return units::twipsToPixels(b.L, b.T, b.W, b.H);
+    const PixelRect r = boxPixels(b);
+    return QRect(r.x, r.y, r.width, r.height);
 }
 
 settings::ShowValues readShowSettings()
@@ -69,8 +69,8 @@ public:
     {
         reseed();
     }
-    double SW() override { return m_window.m_host.area().width() * double(units::kTwipsPerPixel); }
-    double SH() override { return m_window.m_host.area().height() * double(units::kTwipsPerPixel); }
+    double SW() override { return m_window.m_painter.geometry().SW(); }
+    double SH() override { return m_window.m_painter.geometry().SH(); }
     // Known at once: the decode goes on while the lanes do.
     SizeTwips pictureSize(const std::string& file) override
     {
@@ -151,7 +151,7 @@ void SCRSV1::screenChanged(QRect area)
 {
     if (!m_loaded)
         return;
-    m_painter.resizeSurface(area.size());
+    m_painter.resizeSurface(stageGeometry(area));
     if (!desktop::compositorPlacesWindows())
         setGeometry(area);
     update();
@@ -226,15 +226,19 @@ void SCRSV1::Form_Load()
     // window off the screen could be pulled onto it by a window manager.
     const QRect screen = m_host.area();
     setGeometry(screen.x() + screen.width(), screen.y(), screen.width(), screen.height());
-    m_painter.resetSurface(screen.size(), 0);
-    pictures::setPictureCacheBudget(qsizetype { screen.width() } * screen.height() * 4);
     m_host.adopt(*this);
+    // Where the compositor offers the show surfaces of its own, they are
+    // taken before anything is drawn: they decide the stage's pixels.
+    connectLayers();
+    const StageGeometry geometry = stageGeometry(screen);
+    m_painter.resetSurface(geometry, 0);
+    pictures::setPictureCacheBudget(qsizetype { geometry.deviceWidth() } * geometry.deviceHeight() * 4);
 
     // The settings file, with the show reader. A missing or unreadable file
     // gives an empty show: icons over the background, ended as usual.
     const settings::ShowValues values = readShowSettings();
     const LoadValues load = applySettings(m_stage, values);
-    m_painter.resetSurface(screen.size(), m_stage.backColor);
+    m_painter.resetSurface(geometry, m_stage.backColor);
 
     // Both slide pictures and their icons, outside the display.
     placeFirstPictures(m_stage, load, *m_env);
@@ -252,7 +256,7 @@ void SCRSV1::Form_Load()
 
     // The gradient, into the retained image.
     if (drawsGradient(values))
-        m_painter.drawGradient(load.backColor, m_env->SW(), m_env->SH());
+        m_painter.drawGradient(load.backColor);
 
     // On layer surfaces of its own the show is complete once they are up.
     if (startOnLayers(music))
@@ -325,19 +329,35 @@ void SCRSV1::coverOtherScreens()
 // full-screen ones included, and listed as none. TSUKIMI3_WAYLAND_SHELL=
 // toplevel, or a compositor without it (GNOME), keeps Qt's full-screen
 // windows.
-bool SCRSV1::startOnLayers(bool music)
+void SCRSV1::connectLayers()
 {
     if (m_host.hosted() || QGuiApplication::platformName() != QLatin1String("wayland")) {
         qCInfo(lcSurfaces, "show surfaces: x11");
-        return false;
+        return;
     }
     if (wayland::shellRequest(std::getenv("TSUKIMI3_WAYLAND_SHELL")) != wayland::ShellRequest::Toplevel)
         m_layers = wayland::LayerShow::connect();
-    if (!m_layers) {
-        qCInfo(lcSurfaces, "show surfaces: toplevel");
-        return false;
+    qCInfo(lcSurfaces, m_layers ? "show surfaces: layer shell" : "show surfaces: toplevel");
+}
+
+// The stage on area: its size in logical pixels, and the ratio of the
+// pixels it is drawn in. The show's own surfaces are drawn at one buffer
+// pixel to a logical pixel (the compositor scales them); a window of Qt's
+// at its screen's device-pixel ratio.
+StageGeometry SCRSV1::stageGeometry(QRect area)
+{
+    double ratio = 1;
+    if (!m_layers && !m_host.hosted()) {
+        const QScreen* screen = m_host.screen();
+        ratio = screen ? screen->devicePixelRatio() : devicePixelRatioF();
     }
-    qCInfo(lcSurfaces, "show surfaces: layer shell");
+    return StageGeometry(area.width(), area.height(), ratio);
+}
+
+bool SCRSV1::startOnLayers(bool music)
+{
+    if (!m_layers)
+        return false;
     // The window itself stays unseen; the desktop's blanker is asked to
     // wait as for a show in windows of its own.
     m_inhibit.inhibit();
@@ -369,15 +389,19 @@ void SCRSV1::withdrawBackdrop()
     if (!backdrop)
         return;
     desktop::waitForWindowSystem();
+    // The backdrop tells device pixels of the whole display; the stage's
+    // screen keeps its corner there and is scaled from it.
+    const StageGeometry& geometry = m_painter.geometry();
     const QPoint origin = m_host.area().topLeft();
+    const QRect stage(origin, QSize(geometry.deviceWidth(), geometry.deviceHeight()));
     const std::vector<EarlyInput> met = backdrop->withdraw();
     qCInfo(lcBackdrop, "the show's windows took over from the backdrop");
     for (const EarlyInput& input : met) {
         if (m_unloaded)
             return;
         const QPoint global(input.x, input.y);
-        const QPoint pixel = global - origin;
-        const bool onStage = m_host.area().contains(global);
+        const QPoint pixel(geometry.logical(input.x - origin.x()), geometry.logical(input.y - origin.y()));
+        const bool onStage = stage.contains(global);
         switch (input.kind) {
         case EarlyInput::Kind::Key:
             qCInfo(lcEnd, "ended by a key on the backdrop");
@@ -394,8 +418,7 @@ void SCRSV1::withdrawBackdrop()
             if (onStage)
                 surfaceMouseMove(pixel);
             else
-                Form_MouseMove(
-                    float(pixel.x() * units::kTwipsPerPixel), float(pixel.y() * units::kTwipsPerPixel));
+                mouseMoveAt(pixel);
             break;
         }
     }
@@ -409,8 +432,7 @@ wayland::ShowInput SCRSV1::layerInput()
         if (onStage)
             surfaceMouseMove(pixel);
         else
-            Form_MouseMove(
-                float(pixel.x() * units::kTwipsPerPixel), float(pixel.y() * units::kTwipsPerPixel));
+            mouseMoveAt(pixel);
     };
     return {
         [this, move](QPoint pixel, bool onStage) {
@@ -569,15 +591,20 @@ void SCRSV1::surfaceClick()
 // coordinates, so one rule spans all screens.
 void SCRSV1::coverMouseMove(QPoint global)
 {
-    const QPoint pixel = mapFromGlobal(global);
-    Form_MouseMove(float(pixel.x() * units::kTwipsPerPixel), float(pixel.y() * units::kTwipsPerPixel));
+    mouseMoveAt(mapFromGlobal(global));
 }
 
 void SCRSV1::surfaceMouseMove(QPoint pixel)
 {
     if (hitTest(pixel) != Hit::Surface)
         return;
-    Form_MouseMove(float(pixel.x() * units::kTwipsPerPixel), float(pixel.y() * units::kTwipsPerPixel));
+    mouseMoveAt(pixel);
+}
+
+// A move to a logical pixel of the show window's, in twips.
+void SCRSV1::mouseMoveAt(QPoint pixel)
+{
+    Form_MouseMove(StageGeometry::twips(pixel.x()), StageGeometry::twips(pixel.y()));
 }
 
 // Every key reaches the focus box, Shift, Ctrl and Alt alone included.

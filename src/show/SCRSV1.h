@@ -8,6 +8,7 @@
 #include "mci/MciMusicDevice.h"
 #include "show/Backdrop.h"
 #include "show/CoverWindow.h"
+#include "show/Geometry.h"
 #include "show/Lanes.h"
 #include "show/MusicPlayer.h"
 #include "show/ShowPainter.h"
@@ -88,7 +89,10 @@ private:
     void withdrawBackdrop();
     void screenChanged(QRect area);
     void coverOtherScreens();
+    void connectLayers();
+    StageGeometry stageGeometry(QRect area);
     bool startOnLayers(bool music);
+    void mouseMoveAt(QPoint pixel);
     wayland::ShowInput layerInput();
     void pressAt(QPoint pixel);
     bool appearanceCounts() const;

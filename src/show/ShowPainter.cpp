@@ -1,12 +1,12 @@
 #include "show/ShowPainter.h"
 
 #include "icons/Icons.h"
-#include "show/Gradient.h"
 #include "units/Colour.h"
-#include "units/Twips.h"
 
 #include <QColor>
+#include <QPaintDevice>
 #include <QPainter>
+#include <QTransform>
 #include <QThreadPool>
 #include <algorithm>
 #include <chrono>
@@ -18,9 +18,14 @@ namespace show {
 
 namespace {
 
+QRect qRect(const PixelRect& r)
+{
+    return QRect(r.x, r.y, r.width, r.height);
+}
+
 QRect pixelsOf(const Box& b)
 {
-    return units::twipsToPixels(b.L, b.T, b.W, b.H);
+    return qRect(boxPixels(b));
 }
 
 bool shows(const Box& box, const PictureRef& picture, std::uint32_t backColor)
@@ -40,24 +45,35 @@ template <typename T> std::shared_future<T> readyFuture(T value)
     return promise.get_future().share();
 }
 
-// The size of a box's image: a pixel larger each way than its size in
-// twips gives, so that it covers the box however its edges round.
-QSize imageSize(const Box& box)
+PixelRect pixelRect(const QRect& r)
 {
-    return QSize(
-        int(std::ceil(box.W / units::kTwipsPerPixel)) + 1, int(std::ceil(box.H / units::kTwipsPerPixel)) + 1)
-        .expandedTo(QSize(1, 1));
+    return { r.x(), r.y(), r.width(), r.height() };
 }
 
-QImage compose(const pictures::Picture& picture, QSize size, std::uint32_t backColor)
+QRect deviceRect(const StageGeometry& geometry, const QRect& logical)
+{
+    return qRect(geometry.device(pixelRect(logical)));
+}
+
+// The size of a box's image, in device pixels.
+QSize imageSize(const StageGeometry& geometry, const Box& box)
+{
+    return qRect(geometry.boxImage(box)).size();
+}
+
+// A picture at a ratio: a bitmap's pixels repeated at a whole ratio (so
+// that every pixel shows as a square of them), smoothed at another; a
+// metafile drawn at the device's resolution.
+QImage compose(const pictures::Picture& picture, QSize size, std::uint32_t backColor, const StageGeometry& geometry)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(units::colourFromSystem(backColor));
     if (!picture.isEmpty()) {
         QPainter painter(&image);
-        picture.paint(painter,
-            QRectF(0, 0, units::twipsToPixels(picture.sizeTwips().width()),
-                units::twipsToPixels(picture.sizeTwips().height())));
+        const double ratio = geometry.ratio();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, ratio != std::floor(ratio));
+        picture.paint(
+            painter, qRect(geometry.pictureArea(picture.sizeTwips().width(), picture.sizeTwips().height())));
     }
     return image;
 }
@@ -131,20 +147,20 @@ ShowPainter::ShowPainter(std::unique_ptr<Work> work)
 
 ShowPainter::~ShowPainter() = default;
 
-void ShowPainter::resetSurface(QSize size, std::uint32_t colour)
+void ShowPainter::resetSurface(const StageGeometry& geometry, std::uint32_t colour)
 {
-    m_surfaceSize = size;
+    m_geometry = geometry;
     m_surfaceRgb = units::colourFromSystem(colour).rgb() & 0xFFFFFFu;
     m_surfaceFills.clear();
     m_surface = QImage();
 }
 
-void ShowPainter::resizeSurface(QSize size)
+void ShowPainter::resizeSurface(const StageGeometry& geometry)
 {
     // What lay beyond the old image was never drawn.
     for (auto& fill : m_surfaceFills)
-        fill.rect &= QRect(QPoint(), m_surfaceSize);
-    m_surfaceSize = size;
+        fill.rect &= QRect(0, 0, m_geometry.deviceWidth(), m_geometry.deviceHeight());
+    m_geometry = geometry;
     m_surface = QImage();
     if (m_layers) {
         const wayland::LayerShow::BufferId old = m_surfaceOnLayers;
@@ -156,25 +172,27 @@ void ShowPainter::resizeSurface(QSize size)
     if (!m_server)
         return;
     const desktop::ServerPictures::Id old = m_surfaceOnServer;
-    m_surfaceOnServer = m_server->filled(m_surfaceSize, m_surfaceRgb, m_surfaceFills);
+    m_surfaceOnServer = m_server->filled(surfaceSize(), m_surfaceRgb, m_surfaceFills);
     m_server->setBackground(m_surfaceOnServer);
     m_server->release(old);
 }
 
-void ShowPainter::drawGradient(std::uint32_t backColor, double SW, double SH)
+void ShowPainter::drawGradient(std::uint32_t backColor)
 {
-    for (const Band& band : gradientBands(static_cast<std::int32_t>(backColor), SH)) {
-        const QColor c(
-            std::clamp(band.red, 0, 255), std::clamp(band.green, 0, 255), std::clamp(band.blue, 0, 255));
-        m_surfaceFills.push_back({ units::twipsToPixels(0, band.top, SW, 100), c.rgb() & 0xFFFFFFu });
-    }
+    for (const BandFill& band : m_geometry.gradient(static_cast<std::int32_t>(backColor)))
+        m_surfaceFills.push_back({ qRect(band.rect), qRgb(band.red, band.green, band.blue) & 0xFFFFFFu });
     m_surface = QImage(); // made again with the bands when next asked for
+}
+
+QSize ShowPainter::surfaceSize() const
+{
+    return QSize(m_geometry.deviceWidth(), m_geometry.deviceHeight());
 }
 
 const QImage& ShowPainter::surface() const
 {
-    if (m_surface.isNull() && !m_server && !m_surfaceSize.isEmpty()) {
-        m_surface = QImage(m_surfaceSize, QImage::Format_RGB32);
+    if (m_surface.isNull() && !m_server && !surfaceSize().isEmpty()) {
+        m_surface = QImage(surfaceSize(), QImage::Format_RGB32);
         m_surface.fill(QColor::fromRgb(m_surfaceRgb));
         QPainter painter(&m_surface);
         for (const auto& fill : m_surfaceFills)
@@ -238,24 +256,24 @@ void ShowPainter::dropUnusedPictures(const Stage& stage)
 
 QImage ShowPainter::composeBox(const Box& box)
 {
-    return compose(pictureOf(box.picture), imageSize(box), box.backColor);
+    return compose(pictureOf(box.picture), imageSize(m_geometry, box), box.backColor, m_geometry);
 }
 
 ShowPainter::Composed& ShowPainter::composed(const Box& box)
 {
-    const QSize needed = pixelsOf(box).size();
+    const QSize needed = qRect(m_geometry.deviceBox(box)).size();
     for (Composed& c : m_composed)
         if (shows(box, c.picture, c.backColor) && c.size.width() >= needed.width()
             && c.size.height() >= needed.height())
             return c;
-    Composed c { box.picture, box.backColor, imageSize(box), {}, false, false, {}, {} };
+    Composed c { box.picture, box.backColor, imageSize(m_geometry, box), {}, false, false, {}, {} };
     if (box.picture.source == PictureRef::Source::File) {
         c.source = loaded(box.picture.file).picture;
         // The box's image stands for its picture from now on.
         m_pictures.erase(box.picture.file);
     } else {
         // An icon, or an empty box: small, composed at once.
-        c.made.image = compose(pictureOf(box.picture), c.size, c.backColor);
+        c.made.image = compose(pictureOf(box.picture), c.size, c.backColor, m_geometry);
         c.ready = true;
         if (m_server) {
             c.made.onServer = m_server->upload(c.made.image);
@@ -281,9 +299,9 @@ void ShowPainter::startComposing(Composed& c)
         return;
     auto promise = std::make_shared<std::promise<Composition>>();
     c.making = promise->get_future().share();
-    m_work->run(
-        [promise, picture = c.source.get(), size = c.size, colour = c.backColor, server = m_server.get()] {
-            Composition made { compose(picture, size, colour), 0 };
+    m_work->run([promise, picture = c.source.get(), size = c.size, colour = c.backColor, server = m_server.get(),
+                    geometry = m_geometry] {
+            Composition made { compose(picture, size, colour, geometry), 0 };
             if (server) {
                 made.onServer = server->uploadAside(made.image);
                 made.image = QImage();
@@ -355,7 +373,8 @@ QRegion ShowPainter::changedRegion(const LaneBoxes& before, const Stage& after)
     return dirty;
 }
 
-std::vector<ShowPainter::Copy> ShowPainter::plan(const Stage& stage, const QRegion& dirty)
+std::vector<ShowPainter::Copy> ShowPainter::plan(
+    const Stage& stage, const QRegion& dirty, const StageGeometry& geometry)
 {
     std::array<QRect, kLaneBoxCount> rects;
     for (int i = 0; i < kLaneBoxCount; ++i)
@@ -368,12 +387,19 @@ std::vector<ShowPainter::Copy> ShowPainter::plan(const Stage& stage, const QRegi
         if (r.isEmpty())
             continue;
         const QRegion part = open & r;
-        for (const QRect& p : part)
-            copies.push_back({ i, p.translated(-r.topLeft()), p.topLeft() });
+        // The box's image lies at its device corner; each piece is cut by
+        // its own device edges, so the pieces tile as the logical ones do.
+        const QPoint corner(geometry.device(r.x()), geometry.device(r.y()));
+        for (const QRect& p : part) {
+            const QRect d = deviceRect(geometry, p);
+            copies.push_back({ i, d.translated(-corner), d.topLeft() });
+        }
         open -= r;
     }
-    for (const QRect& p : open)
-        copies.push_back({ kSurface, p, p.topLeft() });
+    for (const QRect& p : open) {
+        const QRect d = deviceRect(geometry, p);
+        copies.push_back({ kSurface, d, d.topLeft() });
+    }
     return copies;
 }
 
@@ -386,7 +412,7 @@ void ShowPainter::drawOnServer(std::unique_ptr<desktop::ServerPictures> server)
         c.made.onServer = m_server->upload(c.made.image);
         c.made.image = QImage();
     }
-    m_surfaceOnServer = m_server->filled(m_surfaceSize, m_surfaceRgb, m_surfaceFills);
+    m_surfaceOnServer = m_server->filled(surfaceSize(), m_surfaceRgb, m_surfaceFills);
     m_server->setBackground(m_surfaceOnServer);
     // The server holds the retained image.
     m_surface = QImage();
@@ -444,7 +470,7 @@ void ShowPainter::paintLayers(const Stage& stage)
 
 void ShowPainter::paint(const Stage& stage, const QRegion& dirty)
 {
-    for (const Copy& c : plan(stage, dirty)) {
+    for (const Copy& c : plan(stage, dirty, m_geometry)) {
         if (c.source == kSurface) {
             m_server->copy(m_surfaceOnServer, c.from, c.to);
             continue;
@@ -463,7 +489,11 @@ void ShowPainter::paint(const Stage& stage, const QRegion& dirty)
 
 void ShowPainter::paint(QPainter& painter, const Stage& stage, const QRegion& dirty)
 {
-    for (const Copy& c : plan(stage, dirty)) {
+    // The copies are in device pixels, as the window's backing store is.
+    painter.save();
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    for (const Copy& c : plan(stage, dirty, m_geometry)) {
         if (c.source == kSurface) {
             painter.drawImage(c.to, surface(), c.from);
             continue;
@@ -477,6 +507,7 @@ void ShowPainter::paint(QPainter& painter, const Stage& stage, const QRegion& di
             painter.fillRect(QRect(c.to, c.from.size()), units::colourFromSystem(b.backColor));
         }
     }
+    painter.restore();
 }
 
 } // namespace show

@@ -21,6 +21,7 @@
 #include "pictures/Picture.h"
 #include "show/BoxLayers.h"
 #include "show/FirstFrame.h"
+#include "show/Geometry.h"
 #include "show/Lanes.h"
 #include "show/Stage.h"
 #include "wayland/LayerShow.h"
@@ -73,15 +74,18 @@ public:
     ShowPainter(const ShowPainter&) = delete;
     ShowPainter& operator=(const ShowPainter&) = delete;
 
-    // The retained image: size pixels, all in colour (00BBGGRR).
-    void resetSurface(QSize size, std::uint32_t colour);
+    // The retained image: the stage of geometry, all in colour (00BBGGRR).
+    // Everything the painter draws from now on is in the device pixels of
+    // geometry: the retained image, the boxes' images and the copies.
+    void resetSurface(const StageGeometry& geometry, std::uint32_t colour);
     // The retained image at another size, as when its screen changes: what
     // was drawn stays where it was, an area that the image did not have
     // shows the image's colour.
-    void resizeSurface(QSize size);
-    // Draws the gradient into the retained image when the load asks for it;
-    // SW and SH are the covered area in twips.
-    void drawGradient(std::uint32_t backColor, double SW, double SH);
+    void resizeSurface(const StageGeometry& geometry);
+    const StageGeometry& geometry() const { return m_geometry; }
+    // Draws the gradient over the stage into the retained image when the
+    // load asks for it.
+    void drawGradient(std::uint32_t backColor);
     // The retained image, made from its colour and its bands when it is
     // first asked for: the X server paints its own copy from the same
     // description, so that no image of the screen's size is made or sent
@@ -103,10 +107,10 @@ public:
     void dropUnusedPictures(const Stage& stage);
 
     // The box as it looks: its background colour, with its picture at the
-    // top-left corner at the picture's own size, as one opaque RGB32 image.
-    // The image is a pixel larger each way than the box's size in twips
-    // gives, so that it covers the box however its edges round; a picture
-    // larger than that is cut.
+    // top-left corner at the picture's own size, as one opaque RGB32 image
+    // in device pixels. The image is a logical pixel larger each way than
+    // the box's size in twips gives, so that it covers the box however its
+    // edges round; a picture larger than that is cut.
     QImage composeBox(const Box& box);
 
     // The old and the new rectangle of every box that a tick moved or gave
@@ -121,7 +125,8 @@ public:
     QRegion advance(const Stage& stage);
 
     // One copy of a frame: from of the retained image (source kSurface) or
-    // of a composed lane box (source: its LaneBox), to the window at to.
+    // of a composed lane box (source: its LaneBox), to the window at to, in
+    // device pixels.
     static constexpr int kSurface = -1;
     struct Copy {
         int source = kSurface;
@@ -135,7 +140,9 @@ public:
     // (the second lane's above the first lane's), then the four icons, so
     // that a lane's icons stay visible where they pass over the other lane's
     // picture.
-    static std::vector<Copy> plan(const Stage& stage, const QRegion& dirty);
+    // dirty is in logical pixels; the copies are in the device pixels of
+    // geometry, which tile dirty's device rectangles without seam or gap.
+    static std::vector<Copy> plan(const Stage& stage, const QRegion& dirty, const StageGeometry& geometry = {});
 
     // From now on the server holds the retained image and the boxes and
     // copies them into the window. Before the first advance().
@@ -177,11 +184,12 @@ private:
         std::shared_future<Composition> making; // while it is composed
     };
     Composed& composed(const Box& box);
+    QSize surfaceSize() const; // device pixels
     void startComposing(Composed& c);
     void takeOver(Composed& c);
     const Work::Load& loaded(const std::string& file);
 
-    QSize m_surfaceSize;
+    StageGeometry m_geometry;
     std::uint32_t m_surfaceRgb = 0; // 0xRRGGBB
     std::vector<desktop::ServerPictures::Fill> m_surfaceFills; // drawn over the colour, in order
     mutable QImage m_surface; // made on first use

@@ -56,9 +56,9 @@ struct Display {
 QImage stageImage(QSize size, const backdrop::Look& look)
 {
     show::ShowPainter painter;
-    painter.resetSurface(size, look.backColor);
+    painter.resetSurface(show::StageGeometry(size.width(), size.height()), look.backColor);
     if (look.gradient)
-        painter.drawGradient(look.backColor, size.width() * 15.0, size.height() * 15.0);
+        painter.drawGradient(look.backColor);
     return painter.surface().convertToFormat(QImage::Format_RGB32);
 }
 

@@ -163,11 +163,11 @@ inline std::vector<Tick> ticks()
     };
 }
 
-// The retained image of the tests: the gradient from white.
-inline void prepareSurface(show::ShowPainter& painter)
+// The retained image of the tests: the gradient from white, drawn at ratio.
+inline void prepareSurface(show::ShowPainter& painter, double ratio = 1)
 {
-    painter.resetSurface(QSize(kWidth, kHeight), 0xFFFFFF);
-    painter.drawGradient(0xFFFFFF, kWidth * 15.0, kHeight * 15.0);
+    painter.resetSurface(show::StageGeometry(kWidth, kHeight, ratio), 0xFFFFFF);
+    painter.drawGradient(0xFFFFFF);
 }
 
 // Work that the test does by hand: a file's size is known when its load

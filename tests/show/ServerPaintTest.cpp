@@ -1,13 +1,17 @@
 // The show's painting on a real X server (a private Xvfb): the frames that
 // the server draws from the pictures it holds are the frames that Qt paints
-// from the same stage, first whole and then after each kind of tick.
+// from the same stage, first whole and then after each kind of tick. The
+// suite runs twice: on an unscaled screen, and with QT_SCALE_FACTOR=2, where
+// every frame is the unscaled one with each pixel repeated twice each way.
 
 #include "desktop/ServerPictures.h"
 #include "show/PaintStages.h"
 #include "show/ShowPainter.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -15,6 +19,7 @@
 #include <QWidget>
 #include <cstddef>
 #include <gtest/gtest.h>
+#include <string>
 #include <string_view>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -40,7 +45,7 @@ public:
     bool start(const show::Stage& shown)
     {
         stage = shown;
-        paintstages::prepareSurface(painter);
+        paintstages::prepareSurface(painter, devicePixelRatioF());
         auto server = desktop::ServerPictures::create(*this);
         if (!server)
             return false;
@@ -59,12 +64,21 @@ protected:
     }
 };
 
+// The screen's device-pixel ratio, a whole number in these tests.
+int screenRatio()
+{
+    return static_cast<int>(QGuiApplication::primaryScreen()->devicePixelRatio());
+}
+
+// The window's area on the screen, in device pixels.
 QImage onScreen()
 {
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, 0, 0, paintstages::kWidth, paintstages::kHeight)
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
+    QImage frame = QGuiApplication::primaryScreen()
+                       ->grabWindow(0, 0, 0, paintstages::kWidth, paintstages::kHeight)
+                       .toImage()
+                       .convertToFormat(QImage::Format_RGB32);
+    frame.setDevicePixelRatio(1);
+    return frame;
 }
 
 // This process's connections to an X server: its sockets whose peer is an
@@ -86,19 +100,57 @@ int xConnections()
     return count;
 }
 
+// The frame Qt paints of stage unscaled, with each pixel repeated as the
+// screen's ratio asks.
 QImage paintedByQt(const show::Stage& stage)
 {
     ShowPainter painter;
     paintstages::prepareSurface(painter);
     QImage image(paintstages::kWidth, paintstages::kHeight, QImage::Format_RGB32);
-    QPainter p(&image);
-    painter.paint(p, stage, QRegion(image.rect()));
-    return image;
+    {
+        QPainter p(&image);
+        painter.paint(p, stage, QRegion(image.rect()));
+    }
+    const int ratio = screenRatio();
+    return ratio == 1 ? image : image.scaled(image.size() * ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// Where the screen is scaled, a metafile is drawn at the device's
+// resolution, not as its unscaled drawing enlarged: its boxes are left out
+// of the comparison there (in both frames), and bitmaps and icons compared
+// pixel for pixel.
+void leaveOutMetafiles(const show::Stage& stage, QImage& frame, QImage& expected)
+{
+    const int ratio = screenRatio();
+    if (ratio == 1)
+        return;
+    const show::StageGeometry geometry(paintstages::kWidth, paintstages::kHeight, ratio);
+    for (int i = 0; i < show::kLaneBoxCount; ++i) {
+        const show::Box& b = show::box(stage, static_cast<show::LaneBox>(i));
+        if (!QString::fromStdString(b.picture.file).endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive))
+            continue;
+        const show::PixelRect r = geometry.deviceBox(b);
+        for (QImage* image : { &frame, &expected }) {
+            QPainter p(image);
+            p.fillRect(QRect(r.x, r.y, r.width, r.height), Qt::black);
+        }
+    }
+}
+
+bool sameFrame(const show::Stage& stage, QImage frame, QImage expected, std::string* difference)
+{
+    leaveOutMetafiles(stage, frame, expected);
+    *difference = paintstages::firstDifference(frame, expected);
+    return frame == expected;
 }
 
 TEST(ServerPainting, FramesEqualQtsFramesOfTheSameStage)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    // The scaled run is scaled.
+    if (const QByteArray factor = qgetenv("QT_SCALE_FACTOR"); !factor.isEmpty()) {
+        ASSERT_EQ(screenRatio(), factor.toInt());
+    }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const auto& row : paintstages::rows(dir.path())) {
@@ -107,18 +159,16 @@ TEST(ServerPainting, FramesEqualQtsFramesOfTheSameStage)
         ASSERT_TRUE(w.start(row.stage)) << "no window drawn by the X server";
         w.painter.dropUnusedPictures(w.stage);
         w.painter.paint(w.stage, QRegion(w.rect()));
-        QImage expected = paintedByQt(w.stage);
-        QImage frame = onScreen();
-        ASSERT_TRUE(frame == expected) << "first frame " << paintstages::firstDifference(frame, expected);
+        std::string difference;
+        ASSERT_TRUE(sameFrame(w.stage, onScreen(), paintedByQt(w.stage), &difference))
+            << "first frame " << difference;
         for (const auto& t : paintstages::ticks()) {
             SCOPED_TRACE(t.name);
             const show::LaneBoxes before = show::laneBoxes(w.stage);
             t.change(w.stage);
             w.painter.paint(w.stage, ShowPainter::changedRegion(before, w.stage) & w.rect());
             w.painter.dropUnusedPictures(w.stage);
-            expected = paintedByQt(w.stage);
-            frame = onScreen();
-            EXPECT_TRUE(frame == expected) << paintstages::firstDifference(frame, expected);
+            EXPECT_TRUE(sameFrame(w.stage, onScreen(), paintedByQt(w.stage), &difference)) << difference;
         }
     }
 }
@@ -141,22 +191,25 @@ TEST(ServerPainting, SurfaceEqualsQtsSurface)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto prepare = [&](ShowPainter& painter) {
-            painter.resetSurface(QSize(paintstages::kWidth, paintstages::kHeight), c.colour);
+        const auto prepare = [&](ShowPainter& painter, int ratio) {
+            painter.resetSurface(
+                show::StageGeometry(paintstages::kWidth, paintstages::kHeight, ratio), c.colour);
             if (c.gradient)
-                painter.drawGradient(c.colour, paintstages::kWidth * 15.0, paintstages::kHeight * 15.0);
+                painter.drawGradient(c.colour);
         };
+        const int ratio = screenRatio();
         ShowPainter byQt;
-        prepare(byQt);
-        const QImage expected = byQt.surface().convertToFormat(QImage::Format_RGB32);
+        prepare(byQt, 1);
+        QImage expected = byQt.surface().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(expected.size(), QSize(paintstages::kWidth, paintstages::kHeight));
+        expected = expected.scaled(expected.size() * ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 
         ServerWindow w;
         // No box on the stage: every pixel is the surface's.
         for (show::Box* b : { &w.stage.picdisplay, &w.stage.picdisplay2, &w.stage.pic1, &w.stage.pic2,
                  &w.stage.pic3, &w.stage.pic4, &w.stage.picfocus })
             *b = show::Box {};
-        prepare(w.painter);
+        prepare(w.painter, ratio);
         auto server = desktop::ServerPictures::create(w);
         ASSERT_TRUE(server) << "the X server holds no pictures";
         w.painter.drawOnServer(std::move(server));
@@ -222,16 +275,14 @@ TEST(ServerPainting, BoxesNotYetMadeAreFilledInTheirColour)
         ServerWindow w(std::make_unique<paintstages::HandWork>(work));
         ASSERT_TRUE(w.start(row.stage)) << "no window drawn by the X server";
         w.painter.paint(w.stage, QRegion(w.rect()));
-        QImage expected = paintedByQt(paintstages::withoutFiles(w.stage));
-        QImage frame = onScreen();
-        ASSERT_TRUE(frame == expected) << "unready " << paintstages::firstDifference(frame, expected);
+        const show::Stage unready = paintstages::withoutFiles(w.stage);
+        std::string difference;
+        ASSERT_TRUE(sameFrame(unready, onScreen(), paintedByQt(unready), &difference)) << "unready " << difference;
         paintstages::finishDecodes(*work);
         w.painter.advance(w.stage);
         paintstages::runJobs(*work); // composed and sent to the server on this thread
         w.painter.paint(w.stage, w.painter.advance(w.stage) & w.rect());
-        expected = paintedByQt(w.stage);
-        frame = onScreen();
-        EXPECT_TRUE(frame == expected) << paintstages::firstDifference(frame, expected);
+        EXPECT_TRUE(sameFrame(w.stage, onScreen(), paintedByQt(w.stage), &difference)) << difference;
     }
 }
 

@@ -249,10 +249,10 @@ TEST(ShowSurface, ResizedKeepsWhatWasDrawnAndShowsItsColourWhereItGrew)
     for (const QSize size : { QSize(300, 100), QSize(100, 300), QSize(320, 240), QSize(120, 90) }) {
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         ShowPainter painter;
-        painter.resetSurface(QSize(200, 150), colour);
-        painter.drawGradient(colour, 200 * 15.0, 150 * 15.0);
+        painter.resetSurface(show::StageGeometry(200, 150), colour);
+        painter.drawGradient(colour);
         const QImage before = painter.surface().copy();
-        painter.resizeSurface(size);
+        painter.resizeSurface(show::StageGeometry(size.width(), size.height()));
         const QImage after = painter.surface();
         ASSERT_EQ(after.size(), size);
         for (int y = 0; y < size.height(); ++y)
