@@ -1,13 +1,14 @@
 #include "backdrop/Backdrop.h"
 
+#include "backdrop/QtScale.h"
 #include "show/FirstFrame.h"
-#include "show/Gradient.h"
+#include "show/Geometry.h"
 #include "show/Stage.h"
-#include "units/Rounding.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -99,35 +100,70 @@ template <typename Reply> struct Freed {
     explicit operator bool() const { return reply != nullptr; }
 };
 
-// The screen the show's stage takes, as Qt names its primary screen: the
+// The screen the show's stage takes, as Qt names its primary screen (the
 // monitor marked primary, else the first one; the whole root where the
-// server tells no monitors.
-Area stageArea(xcb_connection_t* c, const xcb_screen_t& screen, bool randr)
+// server tells no monitors), and what Qt's scale of it comes from.
+struct StageScreen {
+    Area area;
+    ScaleScreen scale;
+};
+
+std::string propertyText(xcb_connection_t* c, xcb_get_property_cookie_t cookie)
 {
-    const Area root { 0, 0, screen.width_in_pixels, screen.height_in_pixels };
-    if (!randr)
-        return root;
-    const auto version = xcb_randr_query_version(c, 1, 5);
-    const auto monitorsCookie = xcb_randr_get_monitors(c, screen.root, 1);
-    const Freed<xcb_randr_query_version_reply_t> v { xcb_randr_query_version_reply(c, version, nullptr) };
-    const Freed<xcb_randr_get_monitors_reply_t> monitors { xcb_randr_get_monitors_reply(
-        c, monitorsCookie, nullptr) };
-    if (!v || (v->major_version == 1 && v->minor_version < 5) || !monitors)
-        return root;
-    std::vector<Area> areas;
-    Area primary { 0, 0, 0, 0 };
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.reply); it.rem;
-         xcb_randr_monitor_info_next(&it)) {
-        const Area a { it.data->x, it.data->y, it.data->width, it.data->height };
-        if (a.width <= 0 || a.height <= 0)
-            continue;
-        if (it.data->primary && primary.width == 0)
-            primary = a;
-        areas.push_back(a);
+    const Freed<xcb_get_property_reply_t> reply { xcb_get_property_reply(c, cookie, nullptr) };
+    if (!reply || reply->format != 8)
+        return {};
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.reply)),
+        static_cast<std::size_t>(xcb_get_property_value_length(reply.reply)));
+}
+
+StageScreen stageScreen(xcb_connection_t* c, const xcb_screen_t& screen, bool randr, bool names)
+{
+    // The X resources come in the same round trip as the monitors.
+    const auto resources
+        = xcb_get_property(c, 0, screen.root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 16384);
+    StageScreen stage { { 0, 0, screen.width_in_pixels, screen.height_in_pixels }, {} };
+    if (randr) {
+        const auto version = xcb_randr_query_version(c, 1, 5);
+        const auto monitorsCookie = xcb_randr_get_monitors(c, screen.root, 1);
+        const Freed<xcb_randr_query_version_reply_t> v { xcb_randr_query_version_reply(c, version, nullptr) };
+        const Freed<xcb_randr_get_monitors_reply_t> monitors { xcb_randr_get_monitors_reply(
+            c, monitorsCookie, nullptr) };
+        if (v && (v->major_version > 1 || v->minor_version >= 5) && monitors) {
+            // Qt's order: the primary monitor first, then the others as listed.
+            std::vector<const xcb_randr_monitor_info_t*> listed;
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.reply); it.rem;
+                 xcb_randr_monitor_info_next(&it))
+                if (it.data->width > 0 && it.data->height > 0)
+                    listed.push_back(it.data);
+            std::stable_partition(listed.begin(), listed.end(),
+                [](const xcb_randr_monitor_info_t* m) { return m->primary != 0; });
+            if (!listed.empty()) {
+                const xcb_randr_monitor_info_t& m = *listed.front();
+                stage.area = { m.x, m.y, m.width, m.height };
+                if (m.width_in_millimeters > 0 && m.height_in_millimeters > 0)
+                    stage.scale.physicalDpi = (double(m.width) / m.width_in_millimeters
+                                                  + double(m.height) / m.height_in_millimeters)
+                        * 25.4 / 2;
+            }
+            // The names only where a factor may be given by name.
+            std::vector<xcb_get_atom_name_cookie_t> cookies;
+            if (names)
+                for (const xcb_randr_monitor_info_t* m : listed)
+                    cookies.push_back(xcb_get_atom_name(c, m->name));
+            for (const xcb_get_atom_name_cookie_t cookie : cookies) {
+                const Freed<xcb_get_atom_name_reply_t> name { xcb_get_atom_name_reply(c, cookie, nullptr) };
+                stage.scale.names.push_back(name
+                        ? std::string(xcb_get_atom_name_name(name.reply),
+                            static_cast<std::size_t>(xcb_get_atom_name_name_length(name.reply)))
+                        : std::string());
+            }
+            if (!names)
+                stage.scale.names.resize(listed.size());
+        }
     }
-    if (primary.width > 0)
-        return primary;
-    return areas.empty() ? root : areas.front();
+    stage.scale.xftDpi = xftDpi(propertyText(c, resources));
+    return stage;
 }
 
 class X11Backdrop final : public show::Backdrop {
@@ -211,28 +247,26 @@ xcb_cursor_t blankPointer(xcb_connection_t* c, xcb_window_t root)
 // The gradient as the stage's retained image holds it, in a pixmap a few
 // columns wide that the server repeats across the stage (one column would be
 // repeated pixel by pixel, which the server does far more slowly): every
-// band filled by the server, as the show's painter fills it.
+// band filled by the server, as the show's painter fills it, in the device
+// pixels of the stage's geometry.
 xcb_pixmap_t gradientColumn(xcb_connection_t* c, const xcb_screen_t& screen, const PixelFormat& format,
-    const Look& look, const Area& stage)
+    const Look& look, const show::StageGeometry& geometry, int stageHeight)
 {
+    // The window's height, where the scale's rounding makes the stage a row
+    // shorter: the server would repeat the column from its top there.
+    const auto height = static_cast<std::uint16_t>(std::max(geometry.deviceHeight(), stageHeight));
     const xcb_pixmap_t column = xcb_generate_id(c);
-    xcb_create_pixmap(
-        c, screen.root_depth, column, screen.root, 1920, static_cast<std::uint16_t>(stage.height));
+    xcb_create_pixmap(c, screen.root_depth, column, screen.root, 1920, height);
     const xcb_gcontext_t gc = xcb_generate_id(c);
     std::uint32_t pixel = format.pixel(look.backColor);
     xcb_create_gc(c, gc, column, XCB_GC_FOREGROUND, &pixel);
-    const xcb_rectangle_t all { 0, 0, 1920, static_cast<std::uint16_t>(stage.height) };
+    const xcb_rectangle_t all { 0, 0, 1920, height };
     xcb_poly_fill_rectangle(c, column, gc, 1, &all);
-    const double sh = double(stage.height) * units::kTwipsPerPixel;
-    for (const show::Band& band : show::gradientBands(static_cast<std::int32_t>(look.backColor), sh)) {
-        const int top = units::twipsToPixels(double(band.top));
-        const int bottom = std::min(units::twipsToPixels(double(band.top) + 100), stage.height);
-        if (bottom <= top)
-            continue;
+    for (const show::BandFill& band : geometry.gradient(static_cast<std::int32_t>(look.backColor))) {
         pixel = format.pixel(band.red, band.green, band.blue);
         xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &pixel);
-        const xcb_rectangle_t rows { 0, static_cast<std::int16_t>(top), 1920,
-            static_cast<std::uint16_t>(bottom - top) };
+        const xcb_rectangle_t rows { 0, static_cast<std::int16_t>(band.rect.y), 1920,
+            static_cast<std::uint16_t>(band.rect.height) };
         xcb_poly_fill_rectangle(c, column, gc, 1, &rows);
     }
     xcb_free_gc(c, gc);
@@ -272,7 +306,14 @@ std::unique_ptr<show::Backdrop> raise(const Look& look)
     if (!underXwayland || underXwayland->present)
         return nullptr;
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
-    const Area stage = stageArea(c, *screen, randr && randr->present);
+    const auto getenv = [](const char* name) { return std::getenv(name); };
+    const char* screenFactors = getenv("QT_SCREEN_SCALE_FACTORS");
+    const StageScreen stageOn = stageScreen(c, *screen, randr && randr->present,
+        screenFactors && std::string_view(screenFactors).find('=') != std::string_view::npos);
+    const Area& stage = stageOn.area;
+    // The stage as the show will draw it: Qt's logical pixels at Qt's scale.
+    const show::StageGeometry geometry = show::StageGeometry::ofDeviceScreen(
+        stage.width, stage.height, qtScaleFactor(getenv, stageOn.scale));
     const PixelFormat format(*visual);
 
     // One window over the whole display in the colour, the other screens'
@@ -286,7 +327,7 @@ std::unique_ptr<show::Backdrop> raise(const Look& look)
         XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, coverValues);
     xcb_free_cursor(c, pointer);
     if (look.gradient && stage.width > 0 && stage.height > 0) {
-        const xcb_pixmap_t column = gradientColumn(c, *screen, format, look, stage);
+        const xcb_pixmap_t column = gradientColumn(c, *screen, format, look, geometry, stage.height);
         const xcb_window_t gradient = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, gradient, cover, static_cast<std::int16_t>(stage.x),
             static_cast<std::int16_t>(stage.y), static_cast<std::uint16_t>(stage.width),
@@ -302,6 +343,20 @@ std::unique_ptr<show::Backdrop> raise(const Look& look)
         xcb_grab_keyboard(c, 0, cover, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC).sequence);
     xcb_flush(c);
     return std::make_unique<X11Backdrop>(connection.release(), cover);
+}
+
+double stageScale()
+{
+    int number = 0;
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(nullptr, &number), &xcb_disconnect);
+    xcb_connection_t* c = connection.get();
+    const xcb_screen_t* screen = xcb_connection_has_error(c) ? nullptr : screenOf(c, number);
+    if (!screen)
+        return 1;
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    return qtScaleFactor([](const char* name) { return std::getenv(name); },
+        stageScreen(c, *screen, randr && randr->present, true).scale);
 }
 
 void waitUntilShown(const show::Backdrop& backdrop)

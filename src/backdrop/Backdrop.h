@@ -35,6 +35,11 @@ bool showTakesOwnX11Windows(const std::function<const char*(const char*)>& geten
 // Nothing waits for the server to draw it.
 std::unique_ptr<show::Backdrop> raise(const Look& look);
 
+// The device-pixel ratio that Qt will give the stage's screen on the
+// display of the environment, as the backdrop draws it; 1 where the display
+// cannot be reached.
+double stageScale();
+
 // Returns once the X server has done all that raise() asked of it: the
 // backdrop is on the screen and holds the keyboard.
 void waitUntilShown(const show::Backdrop& backdrop);

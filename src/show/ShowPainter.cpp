@@ -6,8 +6,8 @@
 #include <QColor>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QTransform>
 #include <QThreadPool>
+#include <QTransform>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -64,7 +64,8 @@ QSize imageSize(const StageGeometry& geometry, const Box& box)
 // A picture at a ratio: a bitmap's pixels repeated at a whole ratio (so
 // that every pixel shows as a square of them), smoothed at another; a
 // metafile drawn at the device's resolution.
-QImage compose(const pictures::Picture& picture, QSize size, std::uint32_t backColor, const StageGeometry& geometry)
+QImage compose(
+    const pictures::Picture& picture, QSize size, std::uint32_t backColor, const StageGeometry& geometry)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(units::colourFromSystem(backColor));
@@ -299,15 +300,15 @@ void ShowPainter::startComposing(Composed& c)
         return;
     auto promise = std::make_shared<std::promise<Composition>>();
     c.making = promise->get_future().share();
-    m_work->run([promise, picture = c.source.get(), size = c.size, colour = c.backColor, server = m_server.get(),
-                    geometry = m_geometry] {
-            Composition made { compose(picture, size, colour, geometry), 0 };
-            if (server) {
-                made.onServer = server->uploadAside(made.image);
-                made.image = QImage();
-            }
-            promise->set_value(std::move(made));
-        });
+    m_work->run([promise, picture = c.source.get(), size = c.size, colour = c.backColor,
+                    server = m_server.get(), geometry = m_geometry] {
+        Composition made { compose(picture, size, colour, geometry), 0 };
+        if (server) {
+            made.onServer = server->uploadAside(made.image);
+            made.image = QImage();
+        }
+        promise->set_value(std::move(made));
+    });
     c.source = {};
 }
 

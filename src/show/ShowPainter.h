@@ -142,7 +142,8 @@ public:
     // picture.
     // dirty is in logical pixels; the copies are in the device pixels of
     // geometry, which tile dirty's device rectangles without seam or gap.
-    static std::vector<Copy> plan(const Stage& stage, const QRegion& dirty, const StageGeometry& geometry = {});
+    static std::vector<Copy> plan(
+        const Stage& stage, const QRegion& dirty, const StageGeometry& geometry = {});
 
     // From now on the server holds the retained image and the boxes and
     // copies them into the window. Before the first advance().

@@ -1,17 +1,24 @@
 // The backdrop on a private Xvfb (on_xvfb.sh): what it shows is the show's
 // retained image, pixel for pixel, on the stage's screen and the colour on
 // the others; the input that meets it is handed over in order; and it goes
-// whole. The choice of where it stands is a table on the environment.
+// whole. The choice of where it stands is a table on the environment. On a
+// screen that Qt scales, the backdrop is the show's frame at that scale, and
+// its scale is the one Qt decides from the same inputs.
 
 #include "backdrop/Backdrop.h"
 
+#include "backdrop/QtScale.h"
 #include "show/ShowPainter.h"
 
 #include <QImage>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace {
@@ -52,11 +59,13 @@ struct Display {
     xcb_connection_t* c;
 };
 
-// What the show's painter holds as the stage's retained image.
-QImage stageImage(QSize size, const backdrop::Look& look)
+// What the show's painter holds as the stage's retained image, in device
+// pixels of a screen of size at ratio.
+QImage stageImage(QSize size, const backdrop::Look& look, double ratio = 1)
 {
     show::ShowPainter painter;
-    painter.resetSurface(show::StageGeometry(size.width(), size.height()), look.backColor);
+    painter.resetSurface(
+        show::StageGeometry::ofDeviceScreen(size.width(), size.height(), ratio), look.backColor);
     if (look.gradient)
         painter.drawGradient(look.backColor);
     return painter.surface().convertToFormat(QImage::Format_RGB32);
@@ -127,6 +136,186 @@ TEST(Backdrop, StandsOnThePrimaryMonitor)
     EXPECT_EQ(firstDifferentRow(shown.copy(half, top, half, height - top), stage), -1);
     for (const QPoint p : { QPoint(0, 0), QPoint(half - 1, height - 1), QPoint(width - 1, top - 1) })
         EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, 0xFFC000u) << "the colour at " << p.x() << "," << p.y();
+}
+
+// Variables of the environment, set for a scope.
+class Environment {
+public:
+    explicit Environment(const std::map<std::string, std::string>& values)
+    {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name.c_str());
+            m_old.push_back({ name, old ? std::optional<std::string>(old) : std::nullopt });
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    ~Environment()
+    {
+        for (const auto& [name, old] : m_old) {
+            if (old)
+                setenv(name.c_str(), old->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_old;
+};
+
+// The X resources of the display: Xft.dpi, or none where dpi is 0.
+void setXftDpi(const std::string& dpi)
+{
+    if (dpi.empty()) {
+        run("xrdb -remove");
+        return;
+    }
+    const std::string file = testing::TempDir() + "tsukimi3-xresources";
+    std::ofstream(file) << "Xft.dpi: " << dpi << "\n";
+    run("xrdb -nocpp -load " + file);
+}
+
+// Two monitors side by side, the right one primary, where split is true.
+void splitScreen(const Display& display, bool split)
+{
+    const int width = display.screen().width_in_pixels, height = display.screen().height_in_pixels;
+    const std::string half = std::to_string(width / 2), h = std::to_string(height);
+    run("xrandr --delmonitor LEFT >/dev/null 2>&1; xrandr --delmonitor RIGHT >/dev/null 2>&1; true");
+    if (split) {
+        run("xrandr --setmonitor RIGHT " + half + "/100x" + h + "/100+" + half + "+0 screen >/dev/null");
+        run("xrandr --setmonitor LEFT " + half + "/100x" + h + "/100+0+0 none");
+        run("xrandr --output screen --primary");
+    }
+}
+
+double qtsRatio()
+{
+    std::FILE* probe = popen(TSUKIMI3_QT_SCALE_PROBE " 2>/dev/null", "r");
+    double ratio = 0;
+    if (probe) {
+        if (std::fscanf(probe, "%lf", &ratio) != 1)
+            ratio = 0;
+        pclose(probe);
+    }
+    return ratio;
+}
+
+// The backdrop's scale is the ratio Qt gives the stage's screen, from every
+// input Qt reads, on one screen and on two monitors.
+TEST(BackdropScale, IsTheRatioQtGivesTheStagesScreen)
+{
+    const Display display;
+    const struct {
+        std::map<std::string, std::string> env;
+        std::string xftDpi; // empty: no X resources
+        bool split;
+    } cases[] = {
+        { {}, "", false }, { { { "QT_SCALE_FACTOR", "2" } }, "", false },
+        { { { "QT_SCALE_FACTOR", "1.5" } }, "", false }, { { { "QT_SCALE_FACTOR", " 1.25" } }, "", false },
+        { { { "QT_SCALE_FACTOR", "abc" } }, "", false }, { {}, "192", false }, { {}, "120", false },
+        { {}, "192.5", false }, // rounded to a whole DPI
+        { {}, "60", false }, // never below 1
+        { { { "QT_SCALE_FACTOR", "1.5" } }, "192", false }, // both: multiplied
+        { { { "QT_ENABLE_HIGHDPI_SCALING", "0" } }, "192", false },
+        { { { "QT_ENABLE_HIGHDPI_SCALING", "false" } }, "192", false }, // no number: on
+        { { { "QT_FONT_DPI", "144" } }, "", false }, { { { "QT_FONT_DPI", "144" } }, "192", false },
+        { { { "QT_FONT_DPI", "144.5" } }, "", false }, // no whole number: left out
+        { { { "QT_SCALE_FACTOR_ROUNDING_POLICY", "Round" } }, "144", false },
+        { { { "QT_SCALE_FACTOR_ROUNDING_POLICY", "round" } }, "144", false },
+        { { { "QT_SCALE_FACTOR_ROUNDING_POLICY", "Ceil" } }, "120", false },
+        { { { "QT_SCALE_FACTOR_ROUNDING_POLICY", "Floor" } }, "180", false },
+        { { { "QT_SCALE_FACTOR_ROUNDING_POLICY", "RoundPreferFloor" } }, "144", false },
+        { { { "QT_SCALE_FACTOR_ROUNDING_POLICY", "RoundPreferFloor" } }, "168", false },
+        { { { "QT_SCREEN_SCALE_FACTORS", "screen=2" } }, "", false },
+        { { { "QT_SCREEN_SCALE_FACTORS", "screen=1.5" } }, "192", false }, // in place of the DPI's
+        { { { "QT_SCREEN_SCALE_FACTORS", "screen=1" } }, "192", false }, // 1 alone changes nothing
+        { { { "QT_SCREEN_SCALE_FACTORS", "1.25" } }, "", false },
+        { { { "QT_SCREEN_SCALE_FACTORS", ";1.5" } }, "", false },
+        { { { "QT_SCREEN_SCALE_FACTORS", "abc;2" } }, "", false },
+        { { { "QT_SCREEN_SCALE_FACTORS", "other=3;2" } }, "", false },
+        { { { "QT_SCREEN_SCALE_FACTORS", "other=3;screen=1" } }, "192", false },
+        { { { "QT_SCREEN_SCALE_FACTORS", "screen=0" } }, "192", false },
+        { { { "QT_SCREEN_SCALE_FACTORS", "=2" } }, "", false },
+        { { { "QT_SCREEN_SCALE_FACTORS", "screen=1.5;screen=1.25" } }, "", false },
+        { { { "QT_SCREEN_SCALE_FACTORS", "screen=2" }, { "QT_SCALE_FACTOR", "1.5" } }, "", false },
+        { {}, "", true }, { { { "QT_SCREEN_SCALE_FACTORS", "RIGHT=2;LEFT=1" } }, "", true },
+        { { { "QT_SCREEN_SCALE_FACTORS", "LEFT=1.5" } }, "", true },
+        { { { "QT_SCREEN_SCALE_FACTORS", "LEFT=2" } }, "144", true }, // RIGHT keeps its DPI's
+        { { { "QT_SCREEN_SCALE_FACTORS", "RIGHT=1;LEFT=2" } }, "144", true }, // RIGHT's own 1 counts
+        { { { "QT_SCREEN_SCALE_FACTORS", "2;1" } }, "", true },
+        { { { "QT_SCREEN_SCALE_FACTORS", "1;2" } }, "", true },
+        { { { "QT_USE_PHYSICAL_DPI", "1" } }, "", true }, // monitors of 100 mm
+    };
+    for (const auto& c : cases) {
+        std::string text = c.split ? "two monitors " : "";
+        for (const auto& [name, value] : c.env)
+            text += name + "=\"" + value + "\" ";
+        SCOPED_TRACE(text + "Xft.dpi " + (c.xftDpi.empty() ? "none" : c.xftDpi));
+        setXftDpi(c.xftDpi);
+        splitScreen(display, c.split);
+        const Environment env(c.env);
+        const double qt = qtsRatio();
+        ASSERT_GT(qt, 0) << "the probe gave no ratio";
+        EXPECT_DOUBLE_EQ(backdrop::stageScale(), qt);
+    }
+    setXftDpi("");
+    splitScreen(display, false);
+}
+
+TEST(BackdropScale, XftDpiIsReadFromTheResources)
+{
+    EXPECT_EQ(backdrop::xftDpi("Xft.dpi:\t192\n"), 192);
+    EXPECT_EQ(backdrop::xftDpi("Xcursor.size:\t24\nXft.dpi:\t 120.5\nXft.hinting: 1\n"), 121);
+    EXPECT_EQ(backdrop::xftDpi("Xft.dpi:"), 0);
+    EXPECT_EQ(backdrop::xftDpi("Xft.dpi:\tbig\n"), 0);
+    EXPECT_EQ(backdrop::xftDpi("*Xft.dpi:\t192\n"), 0); // not this resource
+    EXPECT_EQ(backdrop::xftDpi(""), 0);
+}
+
+// At Qt's scale the backdrop shows the show's frame at that scale: at a
+// whole ratio the unscaled frame with every pixel repeated; with two
+// monitors of different scales, the stage's monitor at its own.
+TEST(BackdropScale, ShowsTheFrameAtQtsScale)
+{
+    const Display display;
+    const int width = display.screen().width_in_pixels, height = display.screen().height_in_pixels;
+    const backdrop::Look look { 0xF0E0D0, true };
+    const auto shownWith = [&](const std::map<std::string, std::string>& values) {
+        const Environment env(values);
+        auto backdrop = backdrop::raise(look);
+        EXPECT_TRUE(backdrop);
+        if (!backdrop)
+            return QImage();
+        backdrop::waitUntilShown(*backdrop);
+        QImage shown = display.shown();
+        backdrop->withdraw();
+        return shown;
+    };
+    {
+        SCOPED_TRACE("QT_SCALE_FACTOR=2");
+        const QImage shown = shownWith({ { "QT_SCALE_FACTOR", "2" } });
+        const QImage doubled = stageImage(QSize(width / 2, height / 2), look)
+                                   .scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        EXPECT_EQ(firstDifferentRow(shown, doubled), -1);
+    }
+    for (const char* factor : { "1.25", "1.5" }) {
+        SCOPED_TRACE(std::string("QT_SCALE_FACTOR=") + factor);
+        const QImage shown = shownWith({ { "QT_SCALE_FACTOR", factor } });
+        EXPECT_EQ(firstDifferentRow(shown, stageImage(QSize(width, height), look, std::stod(factor))), -1);
+    }
+    {
+        SCOPED_TRACE("QT_SCREEN_SCALE_FACTORS=RIGHT=2;LEFT=1");
+        splitScreen(display, true);
+        const QImage shown = shownWith({ { "QT_SCREEN_SCALE_FACTORS", "RIGHT=2;LEFT=1" } });
+        splitScreen(display, false);
+        const int half = width / 2;
+        const QImage doubled = stageImage(QSize(half / 2, height / 2), look)
+                                   .scaled(half, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        EXPECT_EQ(firstDifferentRow(shown.copy(half, 0, half, height), doubled), -1);
+        EXPECT_EQ(shown.pixel(0, height - 1) & 0xFFFFFF, 0xD0E0F0u) << "the other monitor in the colour";
+    }
 }
 
 TEST(Backdrop, HandsOverTheInputThatMetIt)

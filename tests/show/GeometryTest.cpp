@@ -36,11 +36,8 @@ struct ScreenCase {
 TEST(StageGeometry, ScaledScreenIsTheLogicalStageTheLanesSee)
 {
     const ScreenCase cases[] = {
-        { 1, 1920, 1080, 1920, 1080 },
-        { 1.25, 1920, 1080, 1536, 864 },
-        { 1.5, 1920, 1080, 1280, 720 },
-        { 2, 1920, 1080, 960, 540 },
-        { 2, 1366, 768, 683, 384 },
+        { 1, 1920, 1080, 1920, 1080 }, { 1.25, 1920, 1080, 1536, 864 }, { 1.5, 1920, 1080, 1280, 720 },
+        { 2, 1920, 1080, 960, 540 }, { 2, 1366, 768, 683, 384 },
         { 1.5, 1366, 768, 911, 512 }, // 910.67 rounds up
     };
     for (const ScreenCase& c : cases) {
@@ -69,7 +66,9 @@ TEST(StageGeometry, WholeRatioRepeatsEveryPixelOfTheUnscaledFrame)
     for (const double ratio : { 2.0, 3.0 }) {
         const StageGeometry scaled(960, 540, ratio);
         const int r = static_cast<int>(ratio);
-        const auto repeated = [r](PixelRect p) { return PixelRect { p.x * r, p.y * r, p.width * r, p.height * r }; };
+        const auto repeated = [r](PixelRect p) {
+            return PixelRect { p.x * r, p.y * r, p.width * r, p.height * r };
+        };
         // Boxes at odd twips, whose edges round both ways.
         for (const Box& b : { box(240, 120, 4005, 5385), box(9367, 2168, 480, 480), box(-1000, 7, 22, 8) })
             EXPECT_EQ(scaled.deviceBox(b), repeated(unscaled.deviceBox(b)));
@@ -113,9 +112,12 @@ TEST(StageGeometry, BandsDarkenAndStopAsTheColourSays)
     const StageGeometry g(100, 20, 1.5);
     const std::vector<BandFill> bands = g.gradient(0x020305); // red 5, green 3, blue 2
     ASSERT_EQ(bands.size(), 3U); // 300 twips: bands at 0, 100, 200
-    EXPECT_EQ((std::vector<int> { bands[0].red, bands[1].red, bands[2].red }), (std::vector<int> { 5, 3, 1 }));
-    EXPECT_EQ((std::vector<int> { bands[0].green, bands[1].green, bands[2].green }), (std::vector<int> { 3, 1, 1 }));
-    EXPECT_EQ((std::vector<int> { bands[0].blue, bands[1].blue, bands[2].blue }), (std::vector<int> { 2, 2, 2 }));
+    EXPECT_EQ(
+        (std::vector<int> { bands[0].red, bands[1].red, bands[2].red }), (std::vector<int> { 5, 3, 1 }));
+    EXPECT_EQ((std::vector<int> { bands[0].green, bands[1].green, bands[2].green }),
+        (std::vector<int> { 3, 1, 1 }));
+    EXPECT_EQ(
+        (std::vector<int> { bands[0].blue, bands[1].blue, bands[2].blue }), (std::vector<int> { 2, 2, 2 }));
     // A value beyond 00FFFFFF gives components beyond 255: clamped where drawn.
     EXPECT_EQ(g.gradient(0x7FFFFFFF).front().blue, 255);
 }

@@ -112,7 +112,8 @@ QImage paintedByQt(const show::Stage& stage)
         painter.paint(p, stage, QRegion(image.rect()));
     }
     const int ratio = screenRatio();
-    return ratio == 1 ? image : image.scaled(image.size() * ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return ratio == 1 ? image
+                      : image.scaled(image.size() * ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 // Where the screen is scaled, a metafile is drawn at the device's
@@ -277,7 +278,8 @@ TEST(ServerPainting, BoxesNotYetMadeAreFilledInTheirColour)
         w.painter.paint(w.stage, QRegion(w.rect()));
         const show::Stage unready = paintstages::withoutFiles(w.stage);
         std::string difference;
-        ASSERT_TRUE(sameFrame(unready, onScreen(), paintedByQt(unready), &difference)) << "unready " << difference;
+        ASSERT_TRUE(sameFrame(unready, onScreen(), paintedByQt(unready), &difference))
+            << "unready " << difference;
         paintstages::finishDecodes(*work);
         w.painter.advance(w.stage);
         paintstages::runJobs(*work); // composed and sent to the server on this thread
