@@ -1,18 +1,15 @@
 #include "show/ShowPainter.h"
 
 #include "icons/Icons.h"
+#include "show/ShowDisplays.h"
 #include "units/Colour.h"
 
 #include <QColor>
-#include <QPaintDevice>
 #include <QPainter>
-#include <QThreadPool>
-#include <QTransform>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <iterator>
-#include <optional>
 
 namespace show {
 
@@ -28,6 +25,11 @@ QRect pixelsOf(const Box& b)
     return qRect(boxPixels(b));
 }
 
+QRect deviceRect(const StageGeometry& geometry, const QRect& logical)
+{
+    return qRect(geometry.device(PixelRect { logical.x(), logical.y(), logical.width(), logical.height() }));
+}
+
 bool shows(const Box& box, const PictureRef& picture, std::uint32_t backColor)
 {
     return box.picture == picture && box.backColor == backColor;
@@ -36,29 +38,6 @@ bool shows(const Box& box, const PictureRef& picture, std::uint32_t backColor)
 template <typename T> bool isReady(const std::shared_future<T>& future)
 {
     return future.valid() && future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
-
-template <typename T> std::shared_future<T> readyFuture(T value)
-{
-    std::promise<T> promise;
-    promise.set_value(std::move(value));
-    return promise.get_future().share();
-}
-
-PixelRect pixelRect(const QRect& r)
-{
-    return { r.x(), r.y(), r.width(), r.height() };
-}
-
-QRect deviceRect(const StageGeometry& geometry, const QRect& logical)
-{
-    return qRect(geometry.device(pixelRect(logical)));
-}
-
-// The size of a box's image, in device pixels.
-QSize imageSize(const StageGeometry& geometry, const Box& box)
-{
-    return qRect(geometry.boxImage(box)).size();
 }
 
 // A picture at a ratio: a bitmap's pixels repeated at a whole ratio (so
@@ -79,66 +58,15 @@ QImage compose(
     return image;
 }
 
-ShowPainter::Work::Load loadAtOnce(const std::string& file)
-{
-    pictures::Picture picture = pictures::loadPicture(QString::fromStdString(file));
-    const QSize size = picture.sizeTwips();
-    return { size, readyFuture(std::move(picture)) };
-}
-
-class AtOnce : public ShowPainter::Work {
-public:
-    Load load(const std::string& file) override { return loadAtOnce(file); }
-    void run(std::function<void()> job) override { job(); }
-};
-
-class InBackground : public ShowPainter::Work {
-public:
-    InBackground()
-    {
-        // One box at a time: the show needs one new box per pass.
-        m_composing.setMaxThreadCount(1);
-    }
-    ~InBackground() override { m_composing.waitForDone(); }
-    InBackground(const InBackground&) = delete;
-    InBackground& operator=(const InBackground&) = delete;
-
-    Load load(const std::string& file) override
-    {
-        const QString name = QString::fromStdString(file);
-        const std::optional<QSize> size = pictures::pictureSizeAhead(name);
-        if (!size)
-            return loadAtOnce(file);
-        auto promise = std::make_shared<std::promise<pictures::Picture>>();
-        Load load { *size, promise->get_future().share() };
-        QThreadPool::globalInstance()->start(
-            [name, promise] { promise->set_value(pictures::loadPicture(name)); });
-        return load;
-    }
-    void run(std::function<void()> job) override { m_composing.start(std::move(job)); }
-
-private:
-    QThreadPool m_composing;
-};
-
 } // namespace
-
-std::unique_ptr<ShowPainter::Work> ShowPainter::workAtOnce()
-{
-    return std::make_unique<AtOnce>();
-}
-
-std::unique_ptr<ShowPainter::Work> ShowPainter::workInBackground()
-{
-    return std::make_unique<InBackground>();
-}
 
 ShowPainter::ShowPainter()
     : ShowPainter(workAtOnce())
 { }
 
 ShowPainter::ShowPainter(std::unique_ptr<Work> work)
-    : m_work(std::move(work))
+    : m_display(std::make_unique<WidgetDisplay>())
+    , m_work(std::move(work))
 {
     for (int m = 0; m < kPoolSize; ++m) {
         Picture1[m] = pictures::Picture(icons::readIcon(icons::poolIconPath(1, m)));
@@ -151,55 +79,33 @@ ShowPainter::~ShowPainter() = default;
 void ShowPainter::resetSurface(const StageGeometry& geometry, std::uint32_t colour)
 {
     m_geometry = geometry;
-    m_surfaceRgb = units::colourFromSystem(colour).rgb() & 0xFFFFFFu;
-    m_surfaceFills.clear();
-    m_surface = QImage();
+    m_background = { QSize(geometry.deviceWidth(), geometry.deviceHeight()),
+        units::colourFromSystem(colour).rgb() & 0xFFFFFFu, {} };
+    m_display->setBackground(m_background);
 }
 
 void ShowPainter::resizeSurface(const StageGeometry& geometry)
 {
     // What lay beyond the old image was never drawn.
-    for (auto& fill : m_surfaceFills)
-        fill.rect &= QRect(0, 0, m_geometry.deviceWidth(), m_geometry.deviceHeight());
+    for (auto& fill : m_background.fills)
+        fill.rect &= QRect(QPoint(), m_background.size);
     m_geometry = geometry;
-    m_surface = QImage();
-    if (m_layers) {
-        const wayland::LayerShow::BufferId old = m_surfaceOnLayers;
-        m_surfaceOnLayers = m_layers->upload(surface());
-        m_surface = QImage();
-        m_layers->setBackground(m_surfaceOnLayers);
-        m_layers->release(old);
-    }
-    if (!m_server)
-        return;
-    const desktop::ServerPictures::Id old = m_surfaceOnServer;
-    m_surfaceOnServer = m_server->filled(surfaceSize(), m_surfaceRgb, m_surfaceFills);
-    m_server->setBackground(m_surfaceOnServer);
-    m_server->release(old);
+    m_background.size = QSize(geometry.deviceWidth(), geometry.deviceHeight());
+    m_display->setBackground(m_background);
 }
 
 void ShowPainter::drawGradient(std::uint32_t backColor)
 {
     for (const BandFill& band : m_geometry.gradient(static_cast<std::int32_t>(backColor)))
-        m_surfaceFills.push_back({ qRect(band.rect), qRgb(band.red, band.green, band.blue) & 0xFFFFFFu });
-    m_surface = QImage(); // made again with the bands when next asked for
-}
-
-QSize ShowPainter::surfaceSize() const
-{
-    return QSize(m_geometry.deviceWidth(), m_geometry.deviceHeight());
+        m_background.fills.push_back({ qRect(band.rect), qRgb(band.red, band.green, band.blue) & 0xFFFFFFu });
+    m_display->setBackground(m_background);
 }
 
 const QImage& ShowPainter::surface() const
 {
-    if (m_surface.isNull() && !m_server && !surfaceSize().isEmpty()) {
-        m_surface = QImage(surfaceSize(), QImage::Format_RGB32);
-        m_surface.fill(QColor::fromRgb(m_surfaceRgb));
-        QPainter painter(&m_surface);
-        for (const auto& fill : m_surfaceFills)
-            painter.fillRect(fill.rect, QColor::fromRgb(fill.rgb));
-    }
-    return m_surface;
+    static const QImage none;
+    const auto* widget = dynamic_cast<const WidgetDisplay*>(m_display.get());
+    return widget ? widget->background() : none;
 }
 
 const ShowPainter::Work::Load& ShowPainter::loaded(const std::string& file)
@@ -246,18 +152,16 @@ void ShowPainter::dropUnusedPictures(const Stage& stage)
         if (used)
             return false;
         if (c.making.valid())
-            m_dropped.push_back(std::move(c.making)); // its pixmap is let go of when it comes
-        else if (m_server)
-            m_server->release(c.made.onServer);
-        else if (m_layers)
-            m_layers->release(c.made.onLayers);
+            m_dropped.push_back(std::move(c.making)); // its image is let go of when it comes
+        else
+            m_display->release(c.made.held);
         return true;
     });
 }
 
 QImage ShowPainter::composeBox(const Box& box)
 {
-    return compose(pictureOf(box.picture), imageSize(m_geometry, box), box.backColor, m_geometry);
+    return compose(pictureOf(box.picture), qRect(m_geometry.boxImage(box)).size(), box.backColor, m_geometry);
 }
 
 ShowPainter::Composed& ShowPainter::composed(const Box& box)
@@ -267,23 +171,16 @@ ShowPainter::Composed& ShowPainter::composed(const Box& box)
         if (shows(box, c.picture, c.backColor) && c.size.width() >= needed.width()
             && c.size.height() >= needed.height())
             return c;
-    Composed c { box.picture, box.backColor, imageSize(m_geometry, box), {}, false, false, {}, {} };
+    Composed c { box.picture, box.backColor, qRect(m_geometry.boxImage(box)).size(), {}, false, false, {},
+        {} };
     if (box.picture.source == PictureRef::Source::File) {
         c.source = loaded(box.picture.file).picture;
         // The box's image stands for its picture from now on.
         m_pictures.erase(box.picture.file);
     } else {
         // An icon, or an empty box: small, composed at once.
-        c.made.image = compose(pictureOf(box.picture), c.size, c.backColor, m_geometry);
+        c.made.held = m_display->hold(compose(pictureOf(box.picture), c.size, c.backColor, m_geometry));
         c.ready = true;
-        if (m_server) {
-            c.made.onServer = m_server->upload(c.made.image);
-            c.made.image = QImage();
-        }
-        if (m_layers) {
-            c.made.onLayers = m_layers->upload(c.made.image);
-            c.made.image = QImage();
-        }
     }
     m_composed.push_back(std::move(c));
     Composed& added = m_composed.back();
@@ -292,21 +189,20 @@ ShowPainter::Composed& ShowPainter::composed(const Box& box)
     return added;
 }
 
-// Once its picture is decoded, the box is composed and sent to the server
-// by the work.
+// Once its picture is decoded, the box is composed, and held by the display
+// where it can take it on the work's thread.
 void ShowPainter::startComposing(Composed& c)
 {
     if (c.ready || c.making.valid() || !isReady(c.source))
         return;
     auto promise = std::make_shared<std::promise<Composition>>();
     c.making = promise->get_future().share();
-    m_work->run([promise, picture = c.source.get(), size = c.size, colour = c.backColor,
-                    server = m_server.get(), geometry = m_geometry] {
+    ShowDisplay* aside = m_display->holdsAside() ? m_display.get() : nullptr;
+    m_work->run([promise, picture = c.source.get(), size = c.size, colour = c.backColor, aside,
+                    geometry = m_geometry] {
         Composition made { compose(picture, size, colour, geometry), 0 };
-        if (server) {
-            made.onServer = server->uploadAside(made.image);
+        if (aside && (made.held = aside->holdAside(made.image)))
             made.image = QImage();
-        }
         promise->set_value(std::move(made));
     });
     c.source = {};
@@ -319,17 +215,9 @@ void ShowPainter::takeOver(Composed& c)
     c.made = c.making.get();
     c.making = {};
     c.ready = true;
-    // Composed before the server held the pictures.
-    if (m_server && !c.made.onServer) {
-        c.made.onServer = m_server->upload(c.made.image);
-        c.made.image = QImage();
-    }
-    // The compositor's buffer is filled here, on the show's thread, which
-    // alone talks to the compositor.
-    if (m_layers && !c.made.onLayers) {
-        c.made.onLayers = m_layers->upload(c.made.image);
-        c.made.image = QImage();
-    }
+    if (!c.made.held)
+        c.made.held = m_display->hold(c.made.image);
+    c.made.image = QImage();
 }
 
 QRegion ShowPainter::advance(const Stage& stage)
@@ -342,8 +230,7 @@ QRegion ShowPainter::advance(const Stage& stage)
     std::erase_if(m_dropped, [&](const std::shared_future<Composition>& made) {
         if (!isReady(made))
             return false;
-        if (m_server)
-            m_server->release(made.get().onServer);
+        m_display->release(made.get().held);
         return true;
     });
     QRegion again;
@@ -404,33 +291,36 @@ std::vector<ShowPainter::Copy> ShowPainter::plan(
     return copies;
 }
 
-void ShowPainter::drawOnServer(std::unique_ptr<desktop::ServerPictures> server)
+// Images composed before go over to the new display.
+void ShowPainter::showOn(std::unique_ptr<ShowDisplay> display)
 {
-    m_server = std::move(server);
     for (Composed& c : m_composed) {
         if (!c.ready)
             continue;
-        c.made.onServer = m_server->upload(c.made.image);
-        c.made.image = QImage();
+        const QImage image = m_display->imageOf(c.made.held);
+        m_display->release(c.made.held);
+        c.made.held = display->hold(image);
     }
-    m_surfaceOnServer = m_server->filled(surfaceSize(), m_surfaceRgb, m_surfaceFills);
-    m_server->setBackground(m_surfaceOnServer);
-    // The server holds the retained image.
-    m_surface = QImage();
+    m_display = std::move(display);
+    m_display->setBackground(m_background);
+}
+
+void ShowPainter::drawOnServer(std::unique_ptr<desktop::ServerPictures> server)
+{
+    showOn(std::make_unique<ServerDisplay>(std::move(server)));
+    m_path = Path::Server;
 }
 
 void ShowPainter::drawOnLayers(wayland::LayerShow& layers)
 {
-    m_layers = &layers;
-    for (Composed& c : m_composed) {
-        if (!c.ready)
-            continue;
-        c.made.onLayers = m_layers->upload(c.made.image);
-        c.made.image = QImage();
-    }
-    // The compositor holds the retained image.
-    m_surfaceOnLayers = m_layers->upload(surface());
-    m_surface = QImage();
+    showOn(std::make_unique<LayerDisplay>(layers));
+    m_path = Path::Layers;
+}
+
+wayland::LayerShow::BufferId ShowPainter::surfaceOnLayers() const
+{
+    const auto* layers = dynamic_cast<const LayerDisplay*>(m_display.get());
+    return layers ? layers->background() : 0;
 }
 
 void ShowPainter::paintLayers(const Stage& stage)
@@ -446,69 +336,53 @@ void ShowPainter::paintLayers(const Stage& stage)
     }
     if (updates.empty())
         return;
+    std::vector<ShowDisplay::LayerChange> changes;
     for (const LayerUpdate& u : updates) {
-        wayland::LayerShow::BoxChange change { u.box, u.newLook, 0, u.place, u.rect };
+        ShowDisplay::LayerChange change { u.box, u.newLook, 0, u.place, u.rect };
         if (u.newLook) {
-            wayland::LayerShow::BufferId& placeholder = m_layerPlaceholders[std::size_t(u.box)];
-            m_layers->release(placeholder);
+            ShowDisplay::Image& placeholder = m_layerPlaceholders[std::size_t(u.box)];
+            m_display->release(placeholder);
             placeholder = 0;
             const Box& b = box(stage, static_cast<LaneBox>(u.box));
             if (!u.rect.isEmpty()) {
                 const Composed& c = composed(b);
                 if (c.ready) {
-                    change.buffer = c.made.onLayers;
+                    change.image = c.made.held;
                 } else {
                     QImage colour(c.size, QImage::Format_RGB32);
                     colour.fill(units::colourFromSystem(b.backColor));
-                    placeholder = change.buffer = m_layers->upload(colour);
+                    placeholder = change.image = m_display->hold(colour);
                 }
             }
         }
-        m_layers->changeBox(change);
+        changes.push_back(change);
     }
-    m_layers->commit();
+    m_display->place(changes);
 }
 
-void ShowPainter::paint(const Stage& stage, const QRegion& dirty)
+void ShowPainter::paint(const Stage& stage, const QRegion& dirty, QPainter* painter)
 {
+    std::vector<ShowDisplay::Piece> pieces;
     for (const Copy& c : plan(stage, dirty, m_geometry)) {
         if (c.source == kSurface) {
-            m_server->copy(m_surfaceOnServer, c.from, c.to);
+            pieces.push_back({ 0, c.from, c.to, false, 0 });
             continue;
         }
         const Box& b = box(stage, static_cast<LaneBox>(c.source));
         Composed& made = composed(b);
         if (made.ready) {
-            m_server->copy(made.made.onServer, c.from, c.to);
+            pieces.push_back({ made.made.held, c.from, c.to, false, 0 });
         } else {
             made.paintedUnready = true;
-            m_server->fill(QRect(c.to, c.from.size()), units::colourFromSystem(b.backColor).rgb());
+            pieces.push_back({ 0, c.from, c.to, true, units::colourFromSystem(b.backColor).rgb() });
         }
     }
-    m_server->flush();
+    m_display->draw(pieces, painter);
 }
 
 void ShowPainter::paint(QPainter& painter, const Stage& stage, const QRegion& dirty)
 {
-    // The copies are in device pixels, as the window's backing store is.
-    painter.save();
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    for (const Copy& c : plan(stage, dirty, m_geometry)) {
-        if (c.source == kSurface) {
-            painter.drawImage(c.to, surface(), c.from);
-            continue;
-        }
-        const Box& b = box(stage, static_cast<LaneBox>(c.source));
-        Composed& made = composed(b);
-        if (made.ready) {
-            painter.drawImage(c.to, made.made.image, c.from);
-        } else {
-            made.paintedUnready = true;
-            painter.fillRect(QRect(c.to, c.from.size()), units::colourFromSystem(b.backColor));
-        }
-    }
-    painter.restore();
+    paint(stage, dirty, &painter);
 }
 
 } // namespace show

@@ -23,6 +23,7 @@
 #include "show/FirstFrame.h"
 #include "show/Geometry.h"
 #include "show/Lanes.h"
+#include "show/ShowDisplay.h"
 #include "show/Stage.h"
 #include "wayland/LayerShow.h"
 
@@ -87,9 +88,10 @@ public:
     // load asks for it.
     void drawGradient(std::uint32_t backColor);
     // The retained image, made from its colour and its bands when it is
-    // first asked for: the X server paints its own copy from the same
-    // description, so that no image of the screen's size is made or sent
-    // where the server draws. Null once the server holds it.
+    // first asked for where Qt paints the window: the X server and the
+    // compositor are given their own copies (the server paints one from the
+    // same description, so that no image of the screen's size is made or
+    // sent). Null once another display holds it.
     const QImage& surface() const;
 
     // The size in twips of the picture a box shows, without waiting for
@@ -148,15 +150,15 @@ public:
     // From now on the server holds the retained image and the boxes and
     // copies them into the window. Before the first advance().
     void drawOnServer(std::unique_ptr<desktop::ServerPictures> server);
-    bool drawsOnServer() const { return m_server != nullptr; }
+    bool drawsOnServer() const { return m_path == Path::Server; }
 
     // From now on the compositor holds the retained image (the buffer
     // surfaceOnLayers() names) and every box's look, and shows each box as a
     // layer of its own; layers outlives the painter's use of it. Before the
     // first advance().
     void drawOnLayers(wayland::LayerShow& layers);
-    bool drawsOnLayers() const { return m_layers != nullptr; }
-    wayland::LayerShow::BufferId surfaceOnLayers() const { return m_surfaceOnLayers; }
+    bool drawsOnLayers() const { return m_path == Path::Layers; }
+    wayland::LayerShow::BufferId surfaceOnLayers() const;
     // Puts the boxes where the stage has them: a box that changed its look
     // shows its composed image (in its colour alone until the image is
     // made, and the image from the first call after), a box that moved is
@@ -165,49 +167,46 @@ public:
 
     // Paints the stage where dirty says: with the server when it holds the
     // boxes, else with painter (the window's paint event).
-    void paint(const Stage& stage, const QRegion& dirty);
+    void paint(const Stage& stage, const QRegion& dirty, QPainter* painter = nullptr);
     void paint(QPainter& painter, const Stage& stage, const QRegion& dirty);
 
 private:
     struct Composition {
-        QImage image; // null where the server or the compositor holds it
-        desktop::ServerPictures::Id onServer = 0;
-        wayland::LayerShow::BufferId onLayers = 0;
+        QImage image; // until the display holds it
+        ShowDisplay::Image held = 0;
     };
     struct Composed {
         PictureRef picture;
         std::uint32_t backColor = 0;
-        QSize size;
+        QSize size; // device pixels
         Composition made;
-        bool ready = false; // made holds the box
+        bool ready = false; // the display holds the box
         bool paintedUnready = false; // painted in its colour before it was ready
         std::shared_future<pictures::Picture> source; // a file's picture, until its composing starts
         std::shared_future<Composition> making; // while it is composed
     };
+    enum class Path { Widget, Server, Layers };
     Composed& composed(const Box& box);
-    QSize surfaceSize() const; // device pixels
     void startComposing(Composed& c);
     void takeOver(Composed& c);
     const Work::Load& loaded(const std::string& file);
+    void showOn(std::unique_ptr<ShowDisplay> display);
 
     StageGeometry m_geometry;
-    std::uint32_t m_surfaceRgb = 0; // 0xRRGGBB
-    std::vector<desktop::ServerPictures::Fill> m_surfaceFills; // drawn over the colour, in order
-    mutable QImage m_surface; // made on first use
+    Background m_background;
     std::array<pictures::Picture, kPoolSize> Picture1;
     std::array<pictures::Picture, kPoolSize> Picture2;
     std::unordered_map<std::string, Work::Load> m_pictures; // loaded files by name
     std::vector<Composed> m_composed; // the boxes as they look
     std::vector<std::shared_future<Composition>> m_dropped; // composed for boxes gone meanwhile
-    std::unique_ptr<desktop::ServerPictures> m_server;
-    desktop::ServerPictures::Id m_surfaceOnServer = 0;
-    wayland::LayerShow* m_layers = nullptr;
-    wayland::LayerShow::BufferId m_surfaceOnLayers = 0;
+    std::unique_ptr<ShowDisplay> m_display;
+    Path m_path = Path::Widget;
     BoxLayers m_boxLayers;
-    // The buffer in the box's colour that a layer shows until its image is
+    // The image in the box's colour that a layer shows until its image is
     // made; 0 where it shows its image.
-    std::array<wayland::LayerShow::BufferId, kLaneBoxCount> m_layerPlaceholders {};
-    // Last: its work, which may use the server, ends before the server goes.
+    std::array<ShowDisplay::Image, kLaneBoxCount> m_layerPlaceholders {};
+    // Last: its work, which may hold images on the display, ends before the
+    // display goes.
     std::unique_ptr<Work> m_work;
 };
 
