@@ -1,0 +1,79 @@
+#include "process/Modules.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of the test's own, with empty files where the rows need them.
+class Tree {
+public:
+    Tree()
+    {
+        std::string pattern = fs::temp_directory_path() / "modules-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            m_root = pattern;
+    }
+    ~Tree()
+    {
+        if (!m_root.empty())
+            fs::remove_all(m_root);
+    }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+
+    const std::string& root() const { return m_root; }
+    void add(const std::string& file) const
+    {
+        fs::create_directories(fs::path(m_root + file).parent_path());
+        std::ofstream(m_root + file).put('\n');
+    }
+
+private:
+    std::string m_root;
+};
+
+TEST(Modules, PathForTheProgramWhereItLies)
+{
+    const Tree tree;
+    ASSERT_FALSE(tree.root().empty());
+    const std::string& r = tree.root();
+    const std::string installed = "../lib/x86_64-linux-gnu/tsukimi3/tsukimi3-windows.so";
+    const process::ModuleFile file { r + "/build", r + "/build/lib/tsukimi3-windows.so", installed };
+    tree.add("/usr/lib/x86_64-linux-gnu/tsukimi3/tsukimi3-windows.so");
+    tree.add("/both/lib/x86_64-linux-gnu/tsukimi3/tsukimi3-windows.so");
+    tree.add("/both/bin/lib/tsukimi3-windows.so");
+    tree.add("/copy/lib/tsukimi3-windows.so");
+    tree.add("/build-asan/lib/tsukimi3-windows.so");
+
+    const struct {
+        const char* name;
+        std::string program, expected;
+    } rows[] = {
+        // The build's own, whether or not it is built yet.
+        { "the build's program", r + "/build/TSUKIMI3.SCR", r + "/build/lib/tsukimi3-windows.so" },
+        { "a test in the build folder", r + "/build/tests/process/modules_test", r + "/build/lib/tsukimi3-windows.so" },
+        { "installed", r + "/usr/bin/TSUKIMI3.SCR", r + "/usr/bin/" + installed },
+        { "installed, with a lib folder beside", r + "/both/bin/TSUKIMI3.SCR", r + "/both/bin/" + installed },
+        { "a copy with its lib folder", r + "/copy/TSUKIMI3.SCR", r + "/copy/lib/tsukimi3-windows.so" },
+        { "another build, named like this one", r + "/build-asan/TSUKIMI3.SCR",
+            r + "/build-asan/lib/tsukimi3-windows.so" },
+        { "not found", r + "/bare/TSUKIMI3.SCR", "" },
+        { "a copy without its lib folder", r + "/copy/lib/TSUKIMI3.SCR", "" },
+        { "the program unknown", "", "" },
+        { "a program without a folder", "TSUKIMI3.SCR", "" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.program.starts_with(r))
+            tree.add(row.program.substr(r.size())); // a path through its folder needs the folder
+        EXPECT_EQ(process::modulePath(row.program, file), row.expected);
+    }
+}
+
+} // namespace
