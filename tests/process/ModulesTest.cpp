@@ -1,7 +1,11 @@
 #include "process/Modules.h"
 
+#include "process/BuildId.h"
+
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -73,6 +77,58 @@ TEST(Modules, PathForTheProgramWhereItLies)
         if (row.program.starts_with(r))
             tree.add(row.program.substr(r.size())); // a path through its folder needs the folder
         EXPECT_EQ(process::modulePath(row.program, file), row.expected);
+    }
+}
+
+// The build's audio module, and copies of it beside the test's folder: one
+// with the id of another build where this build's stands.
+TEST(Modules, LoaderRefusesWhatItCannotTrust)
+{
+    const Tree tree;
+    ASSERT_FALSE(tree.root().empty());
+    std::ifstream in(TSUKIMI3_BUILD_AUDIO_MODULE, std::ios::binary);
+    std::string bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    ASSERT_FALSE(bytes.empty());
+    const std::string id = process::kBuildId;
+    std::string other = id;
+    for (char& c : other)
+        c = c == 'f' ? '0' : c == '9' ? 'a' : static_cast<char>(c + 1);
+    int patched = 0;
+    for (std::size_t at = bytes.find(id); at != std::string::npos; at = bytes.find(id, at + id.size())) {
+        bytes.replace(at, id.size(), other);
+        ++patched;
+    }
+    ASSERT_GT(patched, 0) << "the module carries the build's id";
+    const std::string another = tree.root() + "/another/tsukimi3-audio.so";
+    tree.add("/another/tsukimi3-audio.so");
+    std::ofstream(another, std::ios::binary) << bytes;
+
+    const struct {
+        const char* name;
+        std::string module;
+        const char* entry;
+        std::string why; // empty: loaded
+    } rows[] = {
+        { "the build's own", TSUKIMI3_BUILD_AUDIO_MODULE, "tsukimi3_audio_entry", "" },
+        { "another build's", another,
+            "tsukimi3_audio_entry", another + " is from another build of the program (build " + other
+                + ", the program's " + id + "): install the program and its modules together" },
+        { "no such entry", TSUKIMI3_BUILD_AUDIO_MODULE, "tsukimi3_windows_entry",
+            std::string(TSUKIMI3_BUILD_AUDIO_MODULE) + " is not a module of this program (it has no tsukimi3_windows_entry)" },
+        { "no such file", tree.root() + "/none/tsukimi3-audio.so", "tsukimi3_audio_entry",
+            tree.root() + "/none/tsukimi3-audio.so: cannot open shared object file: No such file or directory" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The test runs from the build folder: the build's file is the one named.
+        const process::ModuleFile file { TSUKIMI3_BUILD_DIR, row.module, "../lib/tsukimi3/tsukimi3-audio.so" };
+        std::string why;
+        const process::ModuleHead* head = process::loadModule(file, row.entry, why);
+        EXPECT_EQ(why, row.why);
+        EXPECT_EQ(head != nullptr, row.why.empty());
+        if (head) {
+            EXPECT_STREQ(head->buildId, process::kBuildId);
+        }
     }
 }
 
