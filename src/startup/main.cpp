@@ -63,8 +63,7 @@ int main(int argc, char** argv)
     if (!windows) {
         // Nothing of the show stays on the screen, and the keyboard is free
         // before the reason is told.
-        if (backdrop)
-            backdrop->withdraw();
+        backdrop.reset();
         std::fprintf(stderr, "TSUKIMI3: %s\n", why.c_str());
         return 1;
     }
