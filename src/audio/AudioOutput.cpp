@@ -39,7 +39,8 @@ public:
 // that shuts it down run code of the module until the end.
 const AudioModule* loadModule()
 {
-    const process::ModuleFile file { TSUKIMI3_BUILD_DIR, TSUKIMI3_BUILD_AUDIO_MODULE, TSUKIMI3_AUDIO_MODULE_FROM_BINDIR };
+    const process::ModuleFile file { TSUKIMI3_BUILD_DIR, TSUKIMI3_BUILD_AUDIO_MODULE,
+        TSUKIMI3_AUDIO_MODULE_FROM_BINDIR };
     std::string why;
     const AudioModule* module = process::loadModule<AudioModule>(file, kAudioModuleEntry, why);
     if (!module)

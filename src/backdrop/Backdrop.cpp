@@ -166,7 +166,8 @@ public:
         // the window that had the focus before the show. Once the round
         // trip is back the server has done all of it, and every input that
         // it sent before is in.
-        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+        xcb_set_input_focus(
+            m_c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
         xcb_destroy_window(m_c, m_cover);
         std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {

@@ -163,8 +163,9 @@ xcb_window_t openWindow(const Display& display, int width, int height, bool bypa
     const xcb_window_t window = xcb_generate_id(display.c);
     const std::uint32_t values[] = { bypassing ? 1u : 0u, XCB_EVENT_MASK_KEY_PRESS };
     xcb_create_window(display.c, XCB_COPY_FROM_PARENT, window, display.screen().root, 0, 0,
-        static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-        XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+        values);
     xcb_map_window(display.c, window);
     return window;
 }

@@ -2,11 +2,11 @@
 
 #include "process/BuildId.h"
 
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -61,7 +61,8 @@ TEST(Modules, PathForTheProgramWhereItLies)
     } rows[] = {
         // The build's own, whether or not it is built yet.
         { "the build's program", r + "/build/TSUKIMI3.SCR", r + "/build/lib/tsukimi3-windows.so" },
-        { "a test in the build folder", r + "/build/tests/process/modules_test", r + "/build/lib/tsukimi3-windows.so" },
+        { "a test in the build folder", r + "/build/tests/process/modules_test",
+            r + "/build/lib/tsukimi3-windows.so" },
         { "installed", r + "/usr/bin/TSUKIMI3.SCR", r + "/usr/bin/" + installed },
         { "installed, with a lib folder beside", r + "/both/bin/TSUKIMI3.SCR", r + "/both/bin/" + installed },
         { "a copy with its lib folder", r + "/copy/TSUKIMI3.SCR", r + "/copy/lib/tsukimi3-windows.so" },
@@ -110,18 +111,21 @@ TEST(Modules, LoaderRefusesWhatItCannotTrust)
         std::string why; // empty: loaded
     } rows[] = {
         { "the build's own", TSUKIMI3_BUILD_AUDIO_MODULE, "tsukimi3_audio_entry", "" },
-        { "another build's", another,
-            "tsukimi3_audio_entry", another + " is from another build of the program (build " + other
-                + ", the program's " + id + "): install the program and its modules together" },
+        { "another build's", another, "tsukimi3_audio_entry",
+            another + " is from another build of the program (build " + other + ", the program's " + id
+                + "): install the program and its modules together" },
         { "no such entry", TSUKIMI3_BUILD_AUDIO_MODULE, "tsukimi3_windows_entry",
-            std::string(TSUKIMI3_BUILD_AUDIO_MODULE) + " is not a module of this program (it has no tsukimi3_windows_entry)" },
+            std::string(TSUKIMI3_BUILD_AUDIO_MODULE)
+                + " is not a module of this program (it has no tsukimi3_windows_entry)" },
         { "no such file", tree.root() + "/none/tsukimi3-audio.so", "tsukimi3_audio_entry",
-            tree.root() + "/none/tsukimi3-audio.so: cannot open shared object file: No such file or directory" },
+            tree.root()
+                + "/none/tsukimi3-audio.so: cannot open shared object file: No such file or directory" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         // The test runs from the build folder: the build's file is the one named.
-        const process::ModuleFile file { TSUKIMI3_BUILD_DIR, row.module, "../lib/tsukimi3/tsukimi3-audio.so" };
+        const process::ModuleFile file { TSUKIMI3_BUILD_DIR, row.module,
+            "../lib/tsukimi3/tsukimi3-audio.so" };
         std::string why;
         const process::ModuleHead* head = process::loadModule(file, row.entry, why);
         EXPECT_EQ(why, row.why);
