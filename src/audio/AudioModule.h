@@ -6,16 +6,19 @@
 // their codec and sound-server libraries are mapped into the process then,
 // not when it starts, and not at all in a show without music.
 
+#include "process/BuildId.h"
+#include "process/Modules.h"
+
 #include <QString>
 
 namespace audio {
 
 class AudioOutput;
 
-// What the module offers; the loader checks kVersion before it uses the rest.
+// What the module offers, behind the head that the loader checks
+// (process/Modules.h).
 struct AudioModule {
-    static constexpr int kVersion = 2;
-    int version = kVersion;
+    process::ModuleHead head { process::kBuildId };
     AudioOutput* (*output)() = nullptr;
     int (*soundFontLoads)() = nullptr;
     QString (*soundFontInUse)() = nullptr;
@@ -26,10 +29,6 @@ struct AudioModule {
 };
 
 // The name of the module's one exported function, which gives its table.
-inline constexpr char kAudioModuleEntry[] = "tsukimi3_audio_module";
+inline constexpr char kAudioModuleEntry[] = "tsukimi3_audio_entry";
 
 } // namespace audio
-
-extern "C" {
-using Tsukimi3AudioModuleEntry = const audio::AudioModule* (*)();
-}

@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <latch>
 #include <mutex>
 #include <string>
@@ -36,30 +35,16 @@ public:
 
 // The module beside the program as installed (lib/<triplet>/tsukimi3 from
 // bin), or the build's own for a program that runs from the build folder.
-std::string modulePath()
-{
-    return process::modulePath(
-        TSUKIMI3_BUILD_DIR, TSUKIMI3_BUILD_AUDIO_MODULE, TSUKIMI3_AUDIO_MODULE_FROM_BINDIR);
-}
-
+// It stays for the life of the process: SDL's audio thread and the routine
+// that shuts it down run code of the module until the end.
 const AudioModule* loadModule()
 {
-    const std::string path = modulePath();
-    void* handle = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = ::dlerror();
-        std::fprintf(stderr, "TSUKIMI3: no audio output: %s\n", why ? why : "the audio module was not found");
-        return nullptr;
-    }
-    // The module stays for the life of the process: SDL's audio thread and
-    // the routine that shuts it down run code of the module until the end.
-    const auto entry = reinterpret_cast<Tsukimi3AudioModuleEntry>(::dlsym(handle, kAudioModuleEntry));
-    const AudioModule* module = entry ? entry() : nullptr;
-    if (!module || module->version != AudioModule::kVersion) {
-        std::fprintf(
-            stderr, "TSUKIMI3: no audio output: %s is not this program's audio module\n", path.c_str());
-        return nullptr;
-    }
+    const process::ModuleFile file { TSUKIMI3_BUILD_DIR, TSUKIMI3_BUILD_AUDIO_MODULE,
+        TSUKIMI3_AUDIO_MODULE_FROM_BINDIR };
+    std::string why;
+    const AudioModule* module = process::loadModule<AudioModule>(file, kAudioModuleEntry, why);
+    if (!module)
+        std::fprintf(stderr, "TSUKIMI3: no audio output: %s\n", why.c_str());
     return module;
 }
 

@@ -370,19 +370,20 @@ private:
 
 } // namespace audio
 
-// The module's table: the output of the process and its soundfont queries.
-extern "C" __attribute__((visibility("default"))) const audio::AudioModule* tsukimi3_audio_module()
+// The module's table: the output of the process and its soundfont queries,
+// behind the build id.
+extern "C" __attribute__((visibility("default"))) const process::ModuleHead* tsukimi3_audio_entry()
 {
     static const audio::AudioModule table {
-        audio::AudioModule::kVersion,
-        [] { return static_cast<audio::AudioOutput*>(&audio::SdlAudioOutput::instance()); },
-        [] { return audio::MidiSynth::soundFontLoads(); },
-        [] {
-            const audio::MidiSynth* synth = audio::SdlAudioOutput::instance().synth();
-            return synth ? synth->soundFont() : QString();
-        },
-        [] { return audio::SdlAudioOutput::instance().readyAhead(); },
-        [] { audio::SdlAudioOutput::instance().loadSoundFont(); },
+        .output = [] { return static_cast<audio::AudioOutput*>(&audio::SdlAudioOutput::instance()); },
+        .soundFontLoads = [] { return audio::MidiSynth::soundFontLoads(); },
+        .soundFontInUse =
+            [] {
+                const audio::MidiSynth* synth = audio::SdlAudioOutput::instance().synth();
+                return synth ? synth->soundFont() : QString();
+            },
+        .readyAhead = [] { return audio::SdlAudioOutput::instance().readyAhead(); },
+        .loadSoundFont = [] { audio::SdlAudioOutput::instance().loadSoundFont(); },
     };
-    return &table;
+    return &table.head;
 }

@@ -172,10 +172,15 @@ public:
         : m_c(c)
         , m_cover(cover)
     { }
+    // Without the show: the backdrop goes, the keyboard stays with the focus
+    // where it was, and the server has done both on return.
     ~X11Backdrop() override
     {
-        if (m_c)
-            xcb_disconnect(m_c);
+        if (!m_c)
+            return;
+        xcb_destroy_window(m_c, m_cover);
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        xcb_disconnect(m_c);
     }
     X11Backdrop(const X11Backdrop&) = delete;
     X11Backdrop& operator=(const X11Backdrop&) = delete;
@@ -191,9 +196,14 @@ public:
         std::vector<show::EarlyInput> input;
         if (!m_c)
             return input;
-        // Going, the window also ends its hold on the keyboard. Once the
-        // round trip is back the server has done both, and every input
-        // that it sent before is in.
+        // Going, the window also ends its hold on the keyboard, which the
+        // show's windows, standing under the pointer, take over at once: a
+        // key that comes before the show's own hold goes to them, not to
+        // the window that had the focus before the show. Once the round
+        // trip is back the server has done all of it, and every input that
+        // it sent before is in.
+        xcb_set_input_focus(
+            m_c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
         xcb_destroy_window(m_c, m_cover);
         std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {

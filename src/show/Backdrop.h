@@ -19,9 +19,14 @@ struct EarlyInput {
 
 class Backdrop {
 public:
+    // Takes the backdrop off the screens where the show never came (it
+    // could not start), unless withdraw() has; on return the keyboard is
+    // free and the focus where it was before.
     virtual ~Backdrop() = default;
     // Takes the backdrop off the screens, which the show's windows now
-    // cover, and gives the input that it met, in order. Called once.
+    // cover, and gives the input that it met, in order. Called once. The
+    // keyboard goes to the windows under the pointer, the show's, until
+    // the show holds it itself: the show takes its hold right after.
     virtual std::vector<EarlyInput> withdraw() = 0;
 };
 

@@ -295,7 +295,8 @@ void SCRSV1::Form_Load()
     // A host holds the keyboard itself and ends the show on its own input.
     // In a window of its own, the show asks the desktop's blanker to wait.
     if (!m_host.hosted()) {
-        grabKeyboard();
+        if (keyboardGrabber() != this)
+            grabKeyboard();
         m_inhibit.inhibit();
     }
 }
@@ -395,6 +396,10 @@ void SCRSV1::withdrawBackdrop()
     const QPoint origin = m_host.area().topLeft();
     const QRect stage(origin, QSize(geometry.deviceWidth(), geometry.deviceHeight()));
     const std::vector<EarlyInput> met = backdrop->withdraw();
+    // The show's hold on the keyboard follows the backdrop's at once (the
+    // keys between go to its windows, which stand under the pointer).
+    if (isVisible() && !m_host.hosted())
+        grabKeyboard();
     qCInfo(lcBackdrop, "the show's windows took over from the backdrop");
     for (const EarlyInput& input : met) {
         if (m_unloaded)

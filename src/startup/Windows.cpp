@@ -74,13 +74,13 @@ int runWindows(char* program, Dispatch open, show::Backdrop* backdrop, int close
     return QApplication::exec();
 }
 
-const WindowsModule kModule { WindowsModule::kVersion, &runWindows };
+const WindowsModule kModule { .run = &runWindows };
 
 } // namespace
 
 } // namespace startup
 
-extern "C" __attribute__((visibility("default"))) const startup::WindowsModule* tsukimi3_windows_module()
+extern "C" __attribute__((visibility("default"))) const process::ModuleHead* tsukimi3_windows_entry()
 {
-    return &startup::kModule;
+    return &startup::kModule.head;
 }

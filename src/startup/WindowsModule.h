@@ -6,6 +6,8 @@
 // the show's backdrop on the screen: the toolkit's libraries are mapped only
 // then, after the show's first frame.
 
+#include "process/BuildId.h"
+#include "process/Modules.h"
 #include "startup/Dispatch.h"
 
 namespace show {
@@ -14,10 +16,10 @@ class Backdrop;
 
 namespace startup {
 
-// What the module offers; the program checks kVersion before it uses the rest.
+// What the module offers, behind the head that the loader checks
+// (process/Modules.h).
 struct WindowsModule {
-    static constexpr int kVersion = 1;
-    int version = kVersion;
+    process::ModuleHead head { process::kBuildId };
     // Opens what open names and runs the event loop; the result is the
     // program's exit status. program is the program's name as started;
     // backdrop, when there is one, stands on the screen until the show
@@ -27,10 +29,6 @@ struct WindowsModule {
 };
 
 // The name of the module's one exported function, which gives its table.
-inline constexpr char kWindowsModuleEntry[] = "tsukimi3_windows_module";
+inline constexpr char kWindowsModuleEntry[] = "tsukimi3_windows_entry";
 
 } // namespace startup
-
-extern "C" {
-using Tsukimi3WindowsModuleEntry = const startup::WindowsModule* (*)();
-}

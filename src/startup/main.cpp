@@ -15,31 +15,17 @@
 #include "startup/WindowsModule.h"
 
 #include <cstdio>
-#include <dlfcn.h>
 #include <memory>
 #include <string>
 
 namespace {
 
-const startup::WindowsModule* loadWindows()
+// The module stays for the life of the process.
+const startup::WindowsModule* loadWindows(std::string& why)
 {
-    const std::string path = process::modulePath(
-        TSUKIMI3_BUILD_DIR, TSUKIMI3_BUILD_WINDOWS_MODULE, TSUKIMI3_WINDOWS_MODULE_FROM_BINDIR);
-    // The module stays for the life of the process.
-    void* handle = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = ::dlerror();
-        std::fprintf(stderr, "TSUKIMI3: %s\n", why ? why : "the program's windows module was not found");
-        return nullptr;
-    }
-    const auto entry
-        = reinterpret_cast<Tsukimi3WindowsModuleEntry>(::dlsym(handle, startup::kWindowsModuleEntry));
-    const startup::WindowsModule* module = entry ? entry() : nullptr;
-    if (!module || module->version != startup::WindowsModule::kVersion) {
-        std::fprintf(stderr, "TSUKIMI3: %s is not this program's windows module\n", path.c_str());
-        return nullptr;
-    }
-    return module;
+    const process::ModuleFile file { TSUKIMI3_BUILD_DIR, TSUKIMI3_BUILD_WINDOWS_MODULE,
+        TSUKIMI3_WINDOWS_MODULE_FROM_BINDIR };
+    return process::loadModule<startup::WindowsModule>(file, startup::kWindowsModuleEntry, why);
 }
 
 // The show's background as its load will draw it, from the same file with
@@ -72,8 +58,14 @@ int main(int argc, char** argv)
     if (open.show)
         backdrop = backdrop::raise(showLook());
 
-    const startup::WindowsModule* windows = loadWindows();
-    if (!windows)
+    std::string why;
+    const startup::WindowsModule* windows = loadWindows(why);
+    if (!windows) {
+        // Nothing of the show stays on the screen, and the keyboard is free
+        // before the reason is told.
+        backdrop.reset();
+        std::fprintf(stderr, "TSUKIMI3: %s\n", why.c_str());
         return 1;
+    }
     return windows->run(argv[0], open, backdrop.get(), closePipe);
 }

@@ -77,12 +77,19 @@ sounding() {
 box_title='ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ'
 boxes() { xdotool search --all --onlyvisible --pid "$SHOW_PID" --name "$box_title" 2>/dev/null | wc -l; }
 one_box() { [ "$(boxes)" -eq 1 ]; }
-# changing: the screen is not the same a quarter of a second later.
+# changing: the screen changes from what it shows now within 5 s (at full
+# speed the pictures move on every tick of 50 ms; a show that stands still
+# never changes it).
+# (compare's status is 1 for two images that differ, 2 when it could not
+# compare them.)
+differs_from_first() {
+    import -window root "$E2E_HOME/b.png" || return 1
+    compare -metric AE "$E2E_HOME/a.png" "$E2E_HOME/b.png" null: 2>/dev/null
+    [ $? -eq 1 ]
+}
 changing() {
-    import -window root "$E2E_HOME/a.png"
-    sleep 0.25
-    import -window root "$E2E_HOME/b.png"
-    ! compare -metric AE "$E2E_HOME/a.png" "$E2E_HOME/b.png" null: 2>/dev/null
+    import -window root "$E2E_HOME/a.png" || fail "no picture of the screen"
+    wait_until 5 differs_from_first
 }
 
 # show KIND PIECE: starts the show with PIECE as its one piece of music and

@@ -344,6 +344,100 @@ TEST(Backdrop, HandsOverTheInputThatMetIt)
     xcb_flush(display.c);
 }
 
+// A window of the test's own on the display, mapped, that is told of keys:
+// the window that had the focus before the show, or the show's.
+xcb_window_t openWindow(const Display& display, int width, int height, bool bypassing)
+{
+    const xcb_window_t window = xcb_generate_id(display.c);
+    const std::uint32_t values[] = { bypassing ? 1u : 0u, XCB_EVENT_MASK_KEY_PRESS };
+    xcb_create_window(display.c, XCB_COPY_FROM_PARENT, window, display.screen().root, 0, 0,
+        static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+        values);
+    xcb_map_window(display.c, window);
+    return window;
+}
+
+xcb_window_t focus(const Display& display)
+{
+    xcb_get_input_focus_reply_t* reply
+        = xcb_get_input_focus_reply(display.c, xcb_get_input_focus(display.c), nullptr);
+    const xcb_window_t window = reply ? reply->focus : XCB_NONE;
+    std::free(reply);
+    return window;
+}
+
+// The windows that the keys pressed so far went to, in order.
+std::vector<xcb_window_t> keysWentTo(const Display& display)
+{
+    focus(display); // a round trip: every event sent before it is in
+    std::vector<xcb_window_t> windows;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(display.c)) {
+        if ((event->response_type & 0x7F) == XCB_KEY_PRESS)
+            windows.push_back(reinterpret_cast<const xcb_key_press_event_t*>(event)->event);
+        std::free(event);
+    }
+    return windows;
+}
+
+bool keyboardIsFree(const Display& display)
+{
+    xcb_grab_keyboard_reply_t* grab = xcb_grab_keyboard_reply(display.c,
+        xcb_grab_keyboard(
+            display.c, 0, display.screen().root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    const bool free = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(grab);
+    xcb_ungrab_keyboard(display.c, XCB_CURRENT_TIME);
+    focus(display);
+    return free;
+}
+
+// The show's windows come over the backdrop, which then goes: a key that
+// comes before the show holds the keyboard itself goes to them, not to the
+// window that had the focus before.
+TEST(Backdrop, HandsTheKeyboardToTheShowsWindows)
+{
+    const Display display;
+    const xcb_window_t before = openWindow(display, 10, 10, false);
+    xcb_set_input_focus(display.c, XCB_INPUT_FOCUS_PARENT, before, XCB_CURRENT_TIME);
+    ASSERT_EQ(focus(display), before);
+    auto backdrop = backdrop::raise({ 0, false });
+    ASSERT_TRUE(backdrop);
+    backdrop::waitUntilShown(*backdrop);
+    const xcb_window_t show
+        = openWindow(display, display.screen().width_in_pixels, display.screen().height_in_pixels, true);
+    focus(display);
+    backdrop->withdraw();
+    run("xdotool key b");
+    EXPECT_EQ(keysWentTo(display), std::vector<xcb_window_t> { show });
+    xcb_destroy_window(display.c, show);
+    xcb_destroy_window(display.c, before);
+    focus(display);
+}
+
+// A show that could not start: the backdrop goes, the keyboard is free and
+// the focus stays where it was.
+TEST(Backdrop, GoesWithoutTheShowAndLeavesTheFocus)
+{
+    const Display display;
+    const xcb_window_t before = openWindow(display, 10, 10, false);
+    xcb_set_input_focus(display.c, XCB_INPUT_FOCUS_PARENT, before, XCB_CURRENT_TIME);
+    const int children = display.rootChildren();
+    auto backdrop = backdrop::raise({ 0x00FF00, true });
+    ASSERT_TRUE(backdrop);
+    backdrop::waitUntilShown(*backdrop);
+    ASSERT_FALSE(keyboardIsFree(display)) << "the backdrop holds the keyboard";
+    backdrop.reset();
+    EXPECT_EQ(display.rootChildren(), children);
+    EXPECT_TRUE(keyboardIsFree(display));
+    EXPECT_EQ(focus(display), before);
+    run("xdotool key c");
+    EXPECT_EQ(keysWentTo(display), std::vector<xcb_window_t> { before });
+    xcb_destroy_window(display.c, before);
+    focus(display);
+}
+
 TEST(Backdrop, StandsWhereTheShowTakesX11WindowsOfItsOwn)
 {
     using Env = std::map<std::string, std::string>;
