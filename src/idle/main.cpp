@@ -4,7 +4,9 @@
 #include "idle/Arguments.h"
 #include "idle/GnomeInhibition.h"
 #include "idle/Host.h"
+#include "idle/LockWatch.h"
 #include "idle/MutterIdle.h"
+#include "idle/PlasmaInhibition.h"
 #include "idle/ScreenSaverService.h"
 #include "idle/SessionBus.h"
 #include "idle/SessionLock.h"
@@ -44,7 +46,7 @@ public:
 };
 
 // GNOME's idle delay, where the session is GNOME's and gsettings answers.
-std::optional<int> desktopDelay()
+std::optional<int> gnomeDelay()
 {
     const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
     if (!desktop || !isGnomeDesktop(desktop))
@@ -80,8 +82,8 @@ int run(const Arguments& args)
         say("no show to start: " + show.toStdString() + " is not an executable file");
         return 1;
     }
-    const int timeout
-        = chooseTimeout(args.timeoutSeconds, args.timeoutSeconds ? std::nullopt : desktopDelay());
+    const TimeoutChoice timeoutChoice = chooseTimeout(args.timeoutSeconds, gnomeDelay());
+    const int timeout = timeoutChoice.seconds;
 
     SessionBus bus;
     Sources sources;
@@ -99,13 +101,26 @@ int run(const Arguments& args)
     InhibitorTable table;
     NoInhibition none;
     GnomeInhibition gnome;
+    PlasmaInhibition plasma;
     Inhibition& inhibition = mode == InhibitorMode::Serve ? static_cast<Inhibition&>(table)
         : mode == InhibitorMode::AskGnome                 ? static_cast<Inhibition&>(gnome)
+        : mode == InhibitorMode::AskPlasma                ? static_cast<Inhibition&>(plasma)
                                                           : static_cast<Inhibition&>(none);
     ShowRunner runner(show);
     Host host(clock, inhibition, runner, milliseconds(std::int64_t { timeout } * 1000));
     runner.setHost(host);
     QObject::connect(&gnome, &GnomeInhibition::changed, [&host] { host.inhibitionChanged(); });
+    if (mode == InhibitorMode::AskPlasma)
+        plasma.watch();
+    QObject::connect(&plasma, &PlasmaInhibition::changed, [&host] { host.inhibitionChanged(); });
+
+    // The lock: another program's org.freedesktop.ScreenSaver is the desktop's.
+    LockWatch lock;
+    const bool desktopScreenSaver = mode != InhibitorMode::Serve && mode != InhibitorMode::NoBus;
+    const LockSource lockSource = chooseLockSource(lock.open(bus.connected() ? &bus : nullptr, desktopScreenSaver));
+    if (args.lockAfterSeconds)
+        host.setLockAfter(milliseconds(std::int64_t { *args.lockAfterSeconds } * 1000));
+    runner.onRequestLock = [&lock] { return lock.requestLock(); };
     ScreenSaverService service(table, host);
     if (mode == InhibitorMode::Serve) {
         if (service.serve())
@@ -114,6 +129,8 @@ int run(const Arguments& args)
             say("org.freedesktop.ScreenSaver was taken meanwhile: its owner's inhibitors are not seen");
     }
 
+    // The lock as it is now comes first: no show starts in a locked session.
+    lock.start(lockSource, host);
     const milliseconds ms(std::int64_t { timeout } * 1000);
     bool started = false;
     if (source == Source::ExtIdleNotify || source == Source::KdeIdle)
@@ -129,8 +146,13 @@ int run(const Arguments& args)
         return 1;
     }
     say(std::string("idle time from ") + sourceName(source) + "; the show after " + std::to_string(timeout)
-        + " s: " + show.toStdString());
+        + " s (" + timeoutChoice.why + "): " + show.toStdString());
     say(std::string("inhibitors ") + inhibitorModeName(mode));
+    say(std::string("the lock from ") + lockSourceName(lockSource)
+        + (lockSource == LockSource::Logind ? " " + lock.session() : std::string())
+        + (args.lockAfterSeconds
+                ? "; the session is asked to lock after " + std::to_string(*args.lockAfterSeconds) + " s of show"
+                : std::string()));
 
     const auto sessionEnded = [&runner] {
         say("the session has ended");
