@@ -117,7 +117,8 @@ public slots:
     }
 
 signals:
-    void InhibitionsChanged(const InhibitionList& added, const QStringList& removed);
+    // Plasma's a(ss): application and reason of each added one.
+    void InhibitionsChanged(const QList<QPair<QString, QString>>& added, const QStringList& removed);
 
 private:
     bool m_inhibited = false;
@@ -127,6 +128,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    qDBusRegisterMetaType<QPair<QString, QString>>();
     qDBusRegisterMetaType<InhibitionList>();
     FakeScreenSaver saver(args.contains(QStringLiteral("--locks-on-request")));
     PolicyAgent agent;
