@@ -1,7 +1,8 @@
 #pragma once
 
 // The host's command line: tsukimi3-idle [--timeout SECONDS]
-// [--lock-after SECONDS] [--show PATH], --help and --version. Plain C++, so that a table of argument lists tests it.
+// [--lock-after SECONDS] [--show PATH], --help and --version. Plain C++, so
+// that a table of argument lists tests it.
 
 #include <optional>
 #include <string>

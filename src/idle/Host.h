@@ -88,7 +88,8 @@ private:
     bool m_showing = false; // asked to start, not yet ended
     bool m_ending = false; // the running show was asked to end
     bool m_locked = false; // as the lock's source last said
-    std::chrono::milliseconds m_heldUntil { 0 }; // simulated activity or an unlock holds the show off until then
+    // Simulated activity or an unlock holds the show off until then.
+    std::chrono::milliseconds m_heldUntil { 0 };
     std::chrono::milliseconds m_startedAt { 0 };
     LockAsk m_lockAsk = LockAsk::Done;
     std::chrono::milliseconds m_lockAskedAt { 0 };

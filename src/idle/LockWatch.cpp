@@ -60,7 +60,8 @@ QString findSession()
     if (session.isEmpty())
         session = sessionBy(system, "GetSession", QStringLiteral("auto"));
     if (session.isEmpty())
-        session = sessionBy(system, "GetSessionByPID", QVariant::fromValue(static_cast<uint>(QCoreApplication::applicationPid())));
+        session = sessionBy(system, "GetSessionByPID",
+            QVariant::fromValue(static_cast<uint>(QCoreApplication::applicationPid())));
     return session;
 }
 
@@ -89,7 +90,8 @@ void LockWatch::start(LockSource source, Host& host)
         system.connect(QString::fromLatin1(kLogind), m_session, QString::fromLatin1(kSession),
             QStringLiteral("Lock"), this, SLOT(logindLock()));
         system.connect(QString::fromLatin1(kLogind), m_session, QString::fromLatin1(kProperties),
-            QStringLiteral("PropertiesChanged"), this, SLOT(logindChanged(QString, QVariantMap, QStringList)));
+            QStringLiteral("PropertiesChanged"), this,
+            SLOT(logindChanged(QString, QVariantMap, QStringList)));
         if (lockedHint())
             host.lockChanged(true);
         return;
@@ -99,7 +101,8 @@ void LockWatch::start(LockSource source, Host& host)
     const ScreenSaver& saver = source == LockSource::GnomeScreenSaver ? kGnome : kDesktop;
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.connect(QString::fromLatin1(saver.service), QString::fromLatin1(saver.path),
-        QString::fromLatin1(saver.interface), QStringLiteral("ActiveChanged"), this, SLOT(activeChanged(bool)));
+        QString::fromLatin1(saver.interface), QStringLiteral("ActiveChanged"), this,
+        SLOT(activeChanged(bool)));
     const QDBusReply<bool> active = bus.call(saverCall(saver, "GetActive"), QDBus::Block, 2000);
     if (active.isValid() && active.value())
         host.lockChanged(true);
@@ -115,7 +118,8 @@ std::string LockWatch::requestLock()
             return "logind's session " + m_session.toStdString();
     }
     if (m_desktopScreenSaver) {
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(saverCall(kDesktop, "Lock"), QDBus::Block, 2000);
+        const QDBusMessage reply
+            = QDBusConnection::sessionBus().call(saverCall(kDesktop, "Lock"), QDBus::Block, 2000);
         if (reply.type() == QDBusMessage::ReplyMessage)
             return "the desktop's org.freedesktop.ScreenSaver";
     }
@@ -128,7 +132,8 @@ void LockWatch::logindLock()
         m_host->lockRequested();
 }
 
-void LockWatch::logindChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated)
+void LockWatch::logindChanged(
+    const QString& interface, const QVariantMap& changed, const QStringList& invalidated)
 {
     if (!m_host || interface != QLatin1String(kSession))
         return;

@@ -22,7 +22,8 @@ PlasmaInhibition::PlasmaInhibition(QObject* parent)
 void PlasmaInhibition::watch()
 {
     QDBusConnection::sessionBus().connect(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-        QString::fromLatin1(kService), QStringLiteral("InhibitionsChanged"), this, SLOT(inhibitionsChanged()));
+        QString::fromLatin1(kService), QStringLiteral("InhibitionsChanged"), this,
+        SLOT(inhibitionsChanged()));
 }
 
 bool PlasmaInhibition::inhibited()

@@ -117,7 +117,8 @@ int run(const Arguments& args)
     // The lock: another program's org.freedesktop.ScreenSaver is the desktop's.
     LockWatch lock;
     const bool desktopScreenSaver = mode != InhibitorMode::Serve && mode != InhibitorMode::NoBus;
-    const LockSource lockSource = chooseLockSource(lock.open(bus.connected() ? &bus : nullptr, desktopScreenSaver));
+    const LockSource lockSource
+        = chooseLockSource(lock.open(bus.connected() ? &bus : nullptr, desktopScreenSaver));
     if (args.lockAfterSeconds)
         host.setLockAfter(milliseconds(std::int64_t { *args.lockAfterSeconds } * 1000));
     runner.onRequestLock = [&lock] { return lock.requestLock(); };
@@ -150,9 +151,9 @@ int run(const Arguments& args)
     say(std::string("inhibitors ") + inhibitorModeName(mode));
     say(std::string("the lock from ") + lockSourceName(lockSource)
         + (lockSource == LockSource::Logind ? " " + lock.session() : std::string())
-        + (args.lockAfterSeconds
-                ? "; the session is asked to lock after " + std::to_string(*args.lockAfterSeconds) + " s of show"
-                : std::string()));
+        + (args.lockAfterSeconds ? "; the session is asked to lock after "
+                    + std::to_string(*args.lockAfterSeconds) + " s of show"
+                                 : std::string()));
 
     const auto sessionEnded = [&runner] {
         say("the session has ended");

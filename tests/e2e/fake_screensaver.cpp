@@ -139,7 +139,8 @@ int main(int argc, char** argv)
         || !bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")))
         return 1;
     if (args.contains(QStringLiteral("--plasma"))
-        && (!bus.registerObject(QStringLiteral("/org/kde/Solid/PowerManagement/PolicyAgent"), &agent, exported)
+        && (!bus.registerObject(
+                QStringLiteral("/org/kde/Solid/PowerManagement/PolicyAgent"), &agent, exported)
             || !bus.registerService(QStringLiteral("org.kde.Solid.PowerManagement.PolicyAgent"))))
         return 1;
     QSocketNotifier input(0, QSocketNotifier::Read);

@@ -47,8 +47,8 @@ public:
     std::vector<std::string> take() { return std::exchange(calls, {}); }
     bool noted(const std::string& part) const
     {
-        return std::any_of(
-            notes.begin(), notes.end(), [&](const std::string& n) { return n.find(part) != std::string::npos; });
+        return std::any_of(notes.begin(), notes.end(),
+            [&](const std::string& n) { return n.find(part) != std::string::npos; });
     }
     std::vector<std::string> calls;
     std::vector<std::string> notes;

@@ -35,8 +35,8 @@ TEST(InhibitorMode, ServesOnlyWhereNobodyOwnsTheName)
         { "GNOME", { "org.freedesktop.ScreenSaver", "org.gnome.SessionManager" }, InhibitorMode::AskGnome },
         { "Plasma", { "org.freedesktop.ScreenSaver", "org.kde.Solid.PowerManagement.PolicyAgent" },
             InhibitorMode::AskPlasma },
-        { "Plasma's power management but no screen saver yet", { "org.kde.Solid.PowerManagement.PolicyAgent" },
-            InhibitorMode::Serve },
+        { "Plasma's power management but no screen saver yet",
+            { "org.kde.Solid.PowerManagement.PolicyAgent" }, InhibitorMode::Serve },
         { "Plasma without its power management", { "org.freedesktop.ScreenSaver", "org.kde.ksmserver" },
             InhibitorMode::Unseen },
     };

@@ -48,7 +48,8 @@ public slots:
     {
         print("GetSession " + id.toStdString());
         if (id != QLatin1String("c1") && id != QLatin1String("auto"))
-            sendErrorReply(QStringLiteral("org.freedesktop.login1.NoSuchSession"), QStringLiteral("No session"));
+            sendErrorReply(
+                QStringLiteral("org.freedesktop.login1.NoSuchSession"), QStringLiteral("No session"));
         return QDBusObjectPath(kSessionPath);
     }
     QDBusObjectPath GetSessionByPID(uint pid)
@@ -70,9 +71,10 @@ public:
     void setLockedHint(bool locked)
     {
         m_locked = locked;
-        QDBusMessage changed = QDBusMessage::createSignal(
-            kSessionPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
-        changed << kSessionInterface << QVariantMap { { QStringLiteral("LockedHint"), locked } } << QStringList();
+        QDBusMessage changed = QDBusMessage::createSignal(kSessionPath,
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+        changed << kSessionInterface << QVariantMap { { QStringLiteral("LockedHint"), locked } }
+                << QStringList();
         QDBusConnection::systemBus().send(changed);
     }
 
@@ -99,7 +101,8 @@ int main(int argc, char** argv)
     QDBusConnection bus = QDBusConnection::systemBus();
     Manager manager;
     Session session;
-    if (!bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &manager, QDBusConnection::ExportAllSlots)
+    if (!bus.registerObject(
+            QStringLiteral("/org/freedesktop/login1"), &manager, QDBusConnection::ExportAllSlots)
         || !bus.registerObject(
             kSessionPath, &session, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)
         || !bus.registerService(QStringLiteral("org.freedesktop.login1")))
