@@ -68,6 +68,53 @@ struct Sources {
     Offers offers;
 };
 
+// The inhibitors as the mode has them: the served table, or the desktop's.
+struct Inhibitors {
+    InhibitorTable table;
+    NoInhibition none;
+    GnomeInhibition gnome;
+    PlasmaInhibition plasma;
+
+    Inhibition& of(InhibitorMode mode)
+    {
+        if (mode == InhibitorMode::Serve)
+            return table;
+        if (mode == InhibitorMode::AskGnome)
+            return gnome;
+        if (mode == InhibitorMode::AskPlasma)
+            return plasma;
+        return none;
+    }
+    void tell(InhibitorMode mode, Host& host)
+    {
+        QObject::connect(&gnome, &GnomeInhibition::changed, [&host] { host.inhibitionChanged(); });
+        if (mode == InhibitorMode::AskPlasma)
+            plasma.watch();
+        QObject::connect(&plasma, &PlasmaInhibition::changed, [&host] { host.inhibitionChanged(); });
+    }
+};
+
+// False when the chosen source cannot watch.
+bool startSource(Sources& sources, Source source, milliseconds timeout, Host& host)
+{
+    if (source == Source::ExtIdleNotify || source == Source::KdeIdle)
+        return sources.wayland.start(source, timeout, host);
+    if (source == Source::MutterIdleMonitor)
+        return sources.mutter.start(timeout, host);
+    sources.x11.start(timeout, host);
+    return true;
+}
+
+std::string lockLine(LockSource source, const LockWatch& lock, std::optional<int> lockAfter)
+{
+    std::string line = std::string("the lock from ") + lockSourceName(source);
+    if (source == LockSource::Logind)
+        line += " " + lock.session();
+    if (lockAfter)
+        line += "; the session is asked to lock after " + std::to_string(*lockAfter) + " s of show";
+    return line;
+}
+
 int run(const Arguments& args)
 {
     const std::string display = sessionDisplay();
@@ -98,21 +145,12 @@ int run(const Arguments& args)
 
     const InhibitorMode mode = chooseInhibitorMode(bus.connected() ? &bus : nullptr);
     SteadyClock clock;
-    InhibitorTable table;
-    NoInhibition none;
-    GnomeInhibition gnome;
-    PlasmaInhibition plasma;
-    Inhibition& inhibition = mode == InhibitorMode::Serve ? static_cast<Inhibition&>(table)
-        : mode == InhibitorMode::AskGnome                 ? static_cast<Inhibition&>(gnome)
-        : mode == InhibitorMode::AskPlasma                ? static_cast<Inhibition&>(plasma)
-                                                          : static_cast<Inhibition&>(none);
+    Inhibitors inhibitors;
     ShowRunner runner(show);
-    Host host(clock, inhibition, runner, milliseconds(std::int64_t { timeout } * 1000));
+    const milliseconds ms(std::int64_t { timeout } * 1000);
+    Host host(clock, inhibitors.of(mode), runner, ms);
     runner.setHost(host);
-    QObject::connect(&gnome, &GnomeInhibition::changed, [&host] { host.inhibitionChanged(); });
-    if (mode == InhibitorMode::AskPlasma)
-        plasma.watch();
-    QObject::connect(&plasma, &PlasmaInhibition::changed, [&host] { host.inhibitionChanged(); });
+    inhibitors.tell(mode, host);
 
     // The lock: another program's org.freedesktop.ScreenSaver is the desktop's.
     LockWatch lock;
@@ -122,7 +160,7 @@ int run(const Arguments& args)
     if (args.lockAfterSeconds)
         host.setLockAfter(milliseconds(std::int64_t { *args.lockAfterSeconds } * 1000));
     runner.onRequestLock = [&lock] { return lock.requestLock(); };
-    ScreenSaverService service(table, host);
+    ScreenSaverService service(inhibitors.table, host);
     if (mode == InhibitorMode::Serve) {
         if (service.serve())
             runner.onActive = [&service](bool active) { service.announceActive(active); };
@@ -132,28 +170,14 @@ int run(const Arguments& args)
 
     // The lock as it is now comes first: no show starts in a locked session.
     lock.start(lockSource, host);
-    const milliseconds ms(std::int64_t { timeout } * 1000);
-    bool started = false;
-    if (source == Source::ExtIdleNotify || source == Source::KdeIdle)
-        started = sources.wayland.start(source, ms, host);
-    else if (source == Source::MutterIdleMonitor)
-        started = sources.mutter.start(ms, host);
-    else {
-        sources.x11.start(ms, host);
-        started = true;
-    }
-    if (!started) {
+    if (!startSource(sources, source, ms, host)) {
         say(std::string("idle time from ") + sourceName(source) + " could not be watched");
         return 1;
     }
     say(std::string("idle time from ") + sourceName(source) + "; the show after " + std::to_string(timeout)
         + " s (" + timeoutChoice.why + "): " + show.toStdString());
     say(std::string("inhibitors ") + inhibitorModeName(mode));
-    say(std::string("the lock from ") + lockSourceName(lockSource)
-        + (lockSource == LockSource::Logind ? " " + lock.session() : std::string())
-        + (args.lockAfterSeconds ? "; the session is asked to lock after "
-                    + std::to_string(*args.lockAfterSeconds) + " s of show"
-                                 : std::string()));
+    say(lockLine(lockSource, lock, args.lockAfterSeconds));
 
     const auto sessionEnded = [&runner] {
         say("the session has ended");
