@@ -41,9 +41,9 @@ Arguments parseArguments(const std::vector<std::string>& args)
             result.action = Arguments::Action::Version;
             return result;
         }
-        // --timeout N and --show P, or with the value after '='.
+        // --timeout N, --lock-after N and --show P, or with the value after '='.
         std::string_view option = arg.substr(0, arg.find('='));
-        if (option != "--timeout" && option != "--show")
+        if (option != "--timeout" && option != "--lock-after" && option != "--show")
             return failed(arg.starts_with("-") ? "unknown option " + std::string(arg)
                                                : "unexpected argument " + std::string(arg));
         std::string value;
@@ -54,12 +54,12 @@ Arguments parseArguments(const std::vector<std::string>& args)
         } else {
             return failed(std::string(option) + " needs a value");
         }
-        if (option == "--timeout") {
-            const std::optional<int> timeout = seconds(value);
-            if (!timeout)
-                return failed("--timeout takes a whole number of seconds from 1 to "
+        if (option == "--timeout" || option == "--lock-after") {
+            const std::optional<int> time = seconds(value);
+            if (!time)
+                return failed(std::string(option) + " takes a whole number of seconds from 1 to "
                     + std::to_string(kMaxTimeoutSeconds) + ", not '" + value + "'");
-            result.timeoutSeconds = timeout;
+            (option == "--timeout" ? result.timeoutSeconds : result.lockAfterSeconds) = time;
         } else {
             if (value.empty())
                 return failed("--show needs a path");
@@ -71,12 +71,15 @@ Arguments parseArguments(const std::vector<std::string>& args)
 
 std::string usageText()
 {
-    return "Usage: tsukimi3-idle [--timeout SECONDS] [--show PATH]\n"
+    return "Usage: tsukimi3-idle [--timeout SECONDS] [--lock-after SECONDS] [--show PATH]\n"
            "Starts the slide show (PATH /s) once the session has been idle for SECONDS,\n"
-           "waits for it to end, and waits again.\n"
+           "waits for it to end, and waits again. The show ends when the session locks.\n"
            "\n"
-           "  --timeout SECONDS  idle time before the show; the default is the desktop's\n"
-           "                     own idle delay where it has one, 300 otherwise\n"
+           "  --timeout SECONDS  idle time before the show; the default is half of\n"
+           "                     GNOME's idle delay (at least 30) on GNOME, 300 otherwise\n"
+           "  --lock-after SECONDS\n"
+           "                     once the show has run that long, ask the session to\n"
+           "                     lock; the default is never\n"
            "  --show PATH        the show program; the default is the TSUKIMI3.SCR\n"
            "                     installed beside tsukimi3-idle\n"
            "  --help             this text\n"

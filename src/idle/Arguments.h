@@ -1,7 +1,8 @@
 #pragma once
 
-// The host's command line: tsukimi3-idle [--timeout SECONDS] [--show PATH],
-// --help and --version. Plain C++, so that a table of argument lists tests it.
+// The host's command line: tsukimi3-idle [--timeout SECONDS]
+// [--lock-after SECONDS] [--show PATH], --help and --version. Plain C++, so
+// that a table of argument lists tests it.
 
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@ struct Arguments {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;
     std::optional<int> timeoutSeconds; // unset: the desktop's own idle delay, or the default
+    std::optional<int> lockAfterSeconds; // unset: the host never asks the session to lock
     std::string show; // empty: the show installed beside the host
     std::string error; // for Action::Error: what was wrong, one line
 };

@@ -12,6 +12,8 @@ InhibitorMode chooseInhibitorMode(const BusView* bus)
         return InhibitorMode::Serve;
     if (bus->hasOwner("org.gnome.SessionManager"))
         return InhibitorMode::AskGnome;
+    if (bus->hasOwner("org.kde.Solid.PowerManagement.PolicyAgent"))
+        return InhibitorMode::AskPlasma;
     return InhibitorMode::Unseen;
 }
 
@@ -22,6 +24,8 @@ const char* inhibitorModeName(InhibitorMode mode)
         return "served by this host as org.freedesktop.ScreenSaver";
     case InhibitorMode::AskGnome:
         return "asked of GNOME's org.gnome.SessionManager";
+    case InhibitorMode::AskPlasma:
+        return "asked of Plasma's org.kde.Solid.PowerManagement.PolicyAgent";
     case InhibitorMode::Unseen:
         return "kept by the desktop that owns org.freedesktop.ScreenSaver, not seen here";
     case InhibitorMode::NoBus:

@@ -3,8 +3,9 @@
 // The inhibitors: a video player or a presentation asks the session not to
 // start a screen saver. Where nobody owns org.freedesktop.ScreenSaver on the
 // session bus, the host serves it and keeps the table here; where GNOME
-// owns it, the host asks GNOME's session manager. Plain C++: the bus is
-// seen through BusView, so that a fake bus tests the choice.
+// owns it, the host asks GNOME's session manager, and on Plasma, Plasma's
+// power management. Plain C++: the bus is seen through BusView, so that a
+// fake bus tests the choice.
 
 #include <cstdint>
 #include <string>
@@ -37,6 +38,7 @@ public:
 enum class InhibitorMode {
     Serve, // nobody owns org.freedesktop.ScreenSaver: the host serves it
     AskGnome, // GNOME owns it: org.gnome.SessionManager.IsInhibited
+    AskPlasma, // Plasma owns it: org.kde.Solid.PowerManagement.PolicyAgent.HasInhibition
     Unseen, // another desktop owns it and keeps its inhibitors to itself
     NoBus,
 };
@@ -47,6 +49,10 @@ const char* inhibitorModeName(InhibitorMode mode);
 
 // GNOME's flag for "do not treat the session as idle".
 constexpr std::uint32_t kGnomeInhibitIdle = 8;
+// Plasma's policy for the screen's idle actions (dimming, turning it off,
+// locking): what Plasma's locker files a caller's screen-saver inhibitor
+// under, a browser's full-screen video included.
+constexpr std::uint32_t kPlasmaChangeScreenSettings = 4;
 
 // The inhibitors that callers of the served interface hold, each under its
 // caller's unique bus name, so that one that leaves the bus is released.

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <string>
 
 namespace idle {
 
@@ -22,11 +23,13 @@ public:
     // Set before the first show.
     void setHost(Host& host) { m_host = &host; }
     std::function<void(bool active)> onActive; // a show began (true) or ended
+    std::function<std::string()> onRequestLock; // as HostOutput::requestLock
 
     void startShow() override;
     void endShow() override;
     void wakeAfter(std::chrono::milliseconds delay) override;
     void note(const std::string& line) override;
+    std::string requestLock() override { return onRequestLock ? onRequestLock() : std::string(); }
 
     // Ends the running show and waits for it: at most the given time, then
     // it is killed.

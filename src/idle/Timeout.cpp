@@ -2,6 +2,7 @@
 
 #include "idle/Arguments.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace idle {
@@ -34,11 +35,15 @@ std::optional<int> parseIdleDelay(std::string_view text)
     return static_cast<int>(value);
 }
 
-int chooseTimeout(std::optional<int> commandLine, std::optional<int> desktopDelay)
+TimeoutChoice chooseTimeout(std::optional<int> commandLine, std::optional<int> gnomeDelay)
 {
+    const std::string gnome = gnomeDelay ? "GNOME's idle-delay of " + std::to_string(*gnomeDelay) + " s" : "";
     if (commandLine)
-        return *commandLine;
-    return desktopDelay.value_or(kDefaultTimeoutSeconds);
+        return { *commandLine, gnomeDelay ? "--timeout; " + gnome : "--timeout" };
+    if (gnomeDelay)
+        return { std::max(kShortestGnomeTimeoutSeconds, *gnomeDelay / 2),
+            "half of " + gnome + ", at least " + std::to_string(kShortestGnomeTimeoutSeconds) + " s" };
+    return { kDefaultTimeoutSeconds, "the default" };
 }
 
 } // namespace idle

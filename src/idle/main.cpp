@@ -4,7 +4,9 @@
 #include "idle/Arguments.h"
 #include "idle/GnomeInhibition.h"
 #include "idle/Host.h"
+#include "idle/LockWatch.h"
 #include "idle/MutterIdle.h"
+#include "idle/PlasmaInhibition.h"
 #include "idle/ScreenSaverService.h"
 #include "idle/SessionBus.h"
 #include "idle/SessionLock.h"
@@ -44,7 +46,7 @@ public:
 };
 
 // GNOME's idle delay, where the session is GNOME's and gsettings answers.
-std::optional<int> desktopDelay()
+std::optional<int> gnomeDelay()
 {
     const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
     if (!desktop || !isGnomeDesktop(desktop))
@@ -66,6 +68,53 @@ struct Sources {
     Offers offers;
 };
 
+// The inhibitors as the mode has them: the served table, or the desktop's.
+struct Inhibitors {
+    InhibitorTable table;
+    NoInhibition none;
+    GnomeInhibition gnome;
+    PlasmaInhibition plasma;
+
+    Inhibition& of(InhibitorMode mode)
+    {
+        if (mode == InhibitorMode::Serve)
+            return table;
+        if (mode == InhibitorMode::AskGnome)
+            return gnome;
+        if (mode == InhibitorMode::AskPlasma)
+            return plasma;
+        return none;
+    }
+    void tell(InhibitorMode mode, Host& host)
+    {
+        QObject::connect(&gnome, &GnomeInhibition::changed, [&host] { host.inhibitionChanged(); });
+        if (mode == InhibitorMode::AskPlasma)
+            plasma.watch();
+        QObject::connect(&plasma, &PlasmaInhibition::changed, [&host] { host.inhibitionChanged(); });
+    }
+};
+
+// False when the chosen source cannot watch.
+bool startSource(Sources& sources, Source source, milliseconds timeout, Host& host)
+{
+    if (source == Source::ExtIdleNotify || source == Source::KdeIdle)
+        return sources.wayland.start(source, timeout, host);
+    if (source == Source::MutterIdleMonitor)
+        return sources.mutter.start(timeout, host);
+    sources.x11.start(timeout, host);
+    return true;
+}
+
+std::string lockLine(LockSource source, const LockWatch& lock, std::optional<int> lockAfter)
+{
+    std::string line = std::string("the lock from ") + lockSourceName(source);
+    if (source == LockSource::Logind)
+        line += " " + lock.session();
+    if (lockAfter)
+        line += "; the session is asked to lock after " + std::to_string(*lockAfter) + " s of show";
+    return line;
+}
+
 int run(const Arguments& args)
 {
     const std::string display = sessionDisplay();
@@ -80,8 +129,8 @@ int run(const Arguments& args)
         say("no show to start: " + show.toStdString() + " is not an executable file");
         return 1;
     }
-    const int timeout
-        = chooseTimeout(args.timeoutSeconds, args.timeoutSeconds ? std::nullopt : desktopDelay());
+    const TimeoutChoice timeoutChoice = chooseTimeout(args.timeoutSeconds, gnomeDelay());
+    const int timeout = timeoutChoice.seconds;
 
     SessionBus bus;
     Sources sources;
@@ -96,17 +145,22 @@ int run(const Arguments& args)
 
     const InhibitorMode mode = chooseInhibitorMode(bus.connected() ? &bus : nullptr);
     SteadyClock clock;
-    InhibitorTable table;
-    NoInhibition none;
-    GnomeInhibition gnome;
-    Inhibition& inhibition = mode == InhibitorMode::Serve ? static_cast<Inhibition&>(table)
-        : mode == InhibitorMode::AskGnome                 ? static_cast<Inhibition&>(gnome)
-                                                          : static_cast<Inhibition&>(none);
+    Inhibitors inhibitors;
     ShowRunner runner(show);
-    Host host(clock, inhibition, runner, milliseconds(std::int64_t { timeout } * 1000));
+    const milliseconds ms(std::int64_t { timeout } * 1000);
+    Host host(clock, inhibitors.of(mode), runner, ms);
     runner.setHost(host);
-    QObject::connect(&gnome, &GnomeInhibition::changed, [&host] { host.inhibitionChanged(); });
-    ScreenSaverService service(table, host);
+    inhibitors.tell(mode, host);
+
+    // The lock: another program's org.freedesktop.ScreenSaver is the desktop's.
+    LockWatch lock;
+    const bool desktopScreenSaver = mode != InhibitorMode::Serve && mode != InhibitorMode::NoBus;
+    const LockSource lockSource
+        = chooseLockSource(lock.open(bus.connected() ? &bus : nullptr, desktopScreenSaver));
+    if (args.lockAfterSeconds)
+        host.setLockAfter(milliseconds(std::int64_t { *args.lockAfterSeconds } * 1000));
+    runner.onRequestLock = [&lock] { return lock.requestLock(); };
+    ScreenSaverService service(inhibitors.table, host);
     if (mode == InhibitorMode::Serve) {
         if (service.serve())
             runner.onActive = [&service](bool active) { service.announceActive(active); };
@@ -114,23 +168,16 @@ int run(const Arguments& args)
             say("org.freedesktop.ScreenSaver was taken meanwhile: its owner's inhibitors are not seen");
     }
 
-    const milliseconds ms(std::int64_t { timeout } * 1000);
-    bool started = false;
-    if (source == Source::ExtIdleNotify || source == Source::KdeIdle)
-        started = sources.wayland.start(source, ms, host);
-    else if (source == Source::MutterIdleMonitor)
-        started = sources.mutter.start(ms, host);
-    else {
-        sources.x11.start(ms, host);
-        started = true;
-    }
-    if (!started) {
+    // The lock as it is now comes first: no show starts in a locked session.
+    lock.start(lockSource, host);
+    if (!startSource(sources, source, ms, host)) {
         say(std::string("idle time from ") + sourceName(source) + " could not be watched");
         return 1;
     }
     say(std::string("idle time from ") + sourceName(source) + "; the show after " + std::to_string(timeout)
-        + " s: " + show.toStdString());
+        + " s (" + timeoutChoice.why + "): " + show.toStdString());
     say(std::string("inhibitors ") + inhibitorModeName(mode));
+    say(lockLine(lockSource, lock, args.lockAfterSeconds));
 
     const auto sessionEnded = [&runner] {
         say("the session has ended");

@@ -293,11 +293,9 @@ void SCRSV1::Form_Load()
     setFocus(Qt::OtherFocusReason);
     m_host.holdKeyboard();
     // A host holds the keyboard itself and ends the show on its own input.
-    // In a window of its own, the show asks the desktop's blanker to wait.
     if (!m_host.hosted()) {
         if (keyboardGrabber() != this)
             grabKeyboard();
-        m_inhibit.inhibit();
     }
 }
 
@@ -359,9 +357,6 @@ bool SCRSV1::startOnLayers(bool music)
 {
     if (!m_layers)
         return false;
-    // The window itself stays unseen; the desktop's blanker is asked to
-    // wait as for a show in windows of its own.
-    m_inhibit.inhibit();
     m_painter.drawOnLayers(*m_layers);
     m_painter.advance(m_stage);
     preloadUpcoming();
@@ -665,7 +660,6 @@ void SCRSV1::Form_Unload()
     m_unloaded = true;
     MMControl1.send("close");
     desktop::ShowCursor(true);
-    m_inhibit.release();
     process::terminateNow(0);
 }
 

@@ -3,7 +3,6 @@
 // The show window: borderless, covering the primary screen, built off the
 // screen by its load procedure and ended by the first touch.
 
-#include "desktop/BlankerInhibit.h"
 #include "desktop/ShowHost.h"
 #include "mci/MciMusicDevice.h"
 #include "show/Backdrop.h"
@@ -102,7 +101,6 @@ private:
     Hit hitTest(QPoint pixel) const;
 
     desktop::ShowHost m_host; // where the show is drawn
-    desktop::BlankerInhibit m_inhibit;
     Stage m_stage;
     QTimer Timer1; // the first lane, 50 ms
     QTimer Timer2; // the second lane, 30 ms

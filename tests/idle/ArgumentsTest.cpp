@@ -20,6 +20,7 @@ TEST(Arguments, RunsWithWhatTheCommandLineGives)
         Action action;
         std::optional<int> timeout;
         std::string show;
+        std::optional<int> lockAfter = std::nullopt;
     } rows[] = {
         { "nothing", {}, Action::Run, std::nullopt, "" },
         { "timeout, separate", { "--timeout", "3" }, Action::Run, 3, "" },
@@ -27,6 +28,8 @@ TEST(Arguments, RunsWithWhatTheCommandLineGives)
         { "largest timeout", { "--timeout", "2000000" }, Action::Run, 2000000, "" },
         { "show and timeout", { "--show", "/opt/s.sh", "--timeout", "9" }, Action::Run, 9, "/opt/s.sh" },
         { "show after =", { "--show=/a=b" }, Action::Run, std::nullopt, "/a=b" },
+        { "lock after, separate", { "--lock-after", "600" }, Action::Run, std::nullopt, "", 600 },
+        { "lock after =, with a timeout", { "--timeout", "2", "--lock-after=3" }, Action::Run, 2, "", 3 },
         { "help wins over what follows", { "--help", "--bogus" }, Action::Help, std::nullopt, "" },
         { "short help", { "-h" }, Action::Help, std::nullopt, "" },
         { "version", { "--version" }, Action::Version, std::nullopt, "" },
@@ -36,6 +39,7 @@ TEST(Arguments, RunsWithWhatTheCommandLineGives)
         const Arguments got = idle::parseArguments(row.args);
         EXPECT_EQ(got.action, row.action);
         EXPECT_EQ(got.timeoutSeconds, row.timeout);
+        EXPECT_EQ(got.lockAfterSeconds, row.lockAfter);
         EXPECT_EQ(got.show, row.show);
         EXPECT_EQ(got.error, "");
     }
@@ -56,6 +60,9 @@ TEST(Arguments, RefusesABadArgumentWithAReason)
         { "trailing text", { "--timeout", "10s" }, "not '10s'" },
         { "empty", { "--timeout=" }, "not ''" },
         { "no value", { "--timeout" }, "--timeout needs a value" },
+        { "lock after zero", { "--lock-after", "0" },
+            "--lock-after takes a whole number of seconds from 1 to 2000000, not '0'" },
+        { "lock after, no value", { "--timeout", "3", "--lock-after" }, "--lock-after needs a value" },
         { "show without a path", { "--show=" }, "--show needs a path" },
         { "show, no value", { "--timeout", "3", "--show" }, "--show needs a value" },
         { "unknown option", { "--timout", "3" }, "unknown option --timout" },
@@ -70,11 +77,30 @@ TEST(Arguments, RefusesABadArgumentWithAReason)
     }
 }
 
-TEST(Timeout, ComesFromTheCommandLineThenTheDesktop)
+TEST(Timeout, ComesFromTheCommandLineThenHalfOfGnomesDelay)
 {
-    EXPECT_EQ(idle::chooseTimeout(3, 600), 3);
-    EXPECT_EQ(idle::chooseTimeout(std::nullopt, 600), 600);
-    EXPECT_EQ(idle::chooseTimeout(std::nullopt, std::nullopt), 300);
+    const struct {
+        const char* name;
+        std::optional<int> commandLine;
+        std::optional<int> gnomeDelay;
+        int seconds;
+        const char* why;
+    } rows[] = {
+        { "the command line wins", 3, 600, 3, "--timeout; GNOME's idle-delay of 600 s" },
+        { "the command line, not GNOME", 3, std::nullopt, 3, "--timeout" },
+        { "half of GNOME's", std::nullopt, 600, 300, "half of GNOME's idle-delay of 600 s, at least 30 s" },
+        { "half of an odd delay, rounded down", std::nullopt, 61, 30, "half of GNOME's idle-delay of 61 s" },
+        { "half is under 30 s", std::nullopt, 59, 30, "half of GNOME's idle-delay of 59 s" },
+        { "a very short delay", std::nullopt, 1, 30, "half of GNOME's idle-delay of 1 s" },
+        { "GNOME's longest choice", std::nullopt, 900, 450, "half of GNOME's idle-delay of 900 s" },
+        { "elsewhere", std::nullopt, std::nullopt, 300, "the default" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const idle::TimeoutChoice got = idle::chooseTimeout(row.commandLine, row.gnomeDelay);
+        EXPECT_EQ(got.seconds, row.seconds);
+        EXPECT_NE(got.why.find(row.why), std::string::npos) << got.why;
+    }
 }
 
 TEST(Timeout, ReadsGnomesIdleDelay)

@@ -33,7 +33,12 @@ TEST(InhibitorMode, ServesOnlyWhereNobodyOwnsTheName)
         { "GNOME's session manager but no screen saver yet", { "org.gnome.SessionManager" },
             InhibitorMode::Serve },
         { "GNOME", { "org.freedesktop.ScreenSaver", "org.gnome.SessionManager" }, InhibitorMode::AskGnome },
-        { "Plasma", { "org.freedesktop.ScreenSaver", "org.kde.ksmserver" }, InhibitorMode::Unseen },
+        { "Plasma", { "org.freedesktop.ScreenSaver", "org.kde.Solid.PowerManagement.PolicyAgent" },
+            InhibitorMode::AskPlasma },
+        { "Plasma's power management but no screen saver yet",
+            { "org.kde.Solid.PowerManagement.PolicyAgent" }, InhibitorMode::Serve },
+        { "Plasma without its power management", { "org.freedesktop.ScreenSaver", "org.kde.ksmserver" },
+            InhibitorMode::Unseen },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

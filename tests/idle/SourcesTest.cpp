@@ -1,6 +1,9 @@
-// The choice of the idle source, and the polling of one that does not notify.
+// The choice of the idle source and of the lock's, and the polling of an
+// idle source that does not notify.
 
 #include "idle/Sources.h"
+
+#include "idle/Lock.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,29 @@ TEST(IdlePoll, SeesIdleAtTheTimeoutAndInputAfterIt)
         const IdlePoll::Step step = poll.observe(milliseconds(row.idleMs));
         EXPECT_EQ(step.event, row.event);
         EXPECT_EQ(step.next, milliseconds(row.nextMs));
+    }
+}
+
+TEST(LockSource, PicksTheBestThatTheSessionOffers)
+{
+    using idle::LockOffers;
+    using idle::LockSource;
+    const struct {
+        const char* name;
+        LockOffers offers;
+        LockSource source;
+    } rows[] = {
+        { "GNOME with logind", { true, true, true }, LockSource::Logind },
+        { "Plasma with logind", { true, false, true }, LockSource::Logind },
+        { "sway with logind", { true, false, false }, LockSource::Logind },
+        { "GNOME without logind's session: its own, not the inhibitor proxy", { false, true, true },
+            LockSource::GnomeScreenSaver },
+        { "Plasma without logind's session", { false, false, true }, LockSource::DesktopScreenSaver },
+        { "a bare X session whose screen saver the host serves", {}, LockSource::None },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(idle::chooseLockSource(row.offers), row.source);
     }
 }
 

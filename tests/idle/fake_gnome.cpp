@@ -1,8 +1,9 @@
 // A stand-in for GNOME on a private session bus: the idle monitor of
-// org.gnome.Mutter.IdleMonitor, the session manager's inhibitors, and the
-// owner of org.freedesktop.ScreenSaver. Driven by one command a line on
-// standard input: "idle" fires the idle watches, "active" the watches for
-// input, "inhibit" and "uninhibit" set the idle inhibitor. Every call and
+// org.gnome.Mutter.IdleMonitor, the session manager's inhibitors, GNOME's
+// own org.gnome.ScreenSaver, and the owner of org.freedesktop.ScreenSaver.
+// Driven by one command a line on standard input: "idle" fires the idle
+// watches, "active" the watches for input, "inhibit" and "uninhibit" set the
+// idle inhibitor, "lock" and "unlock" GNOME's screen shield. Every call and
 // command is printed on standard output.
 
 #include <QCoreApplication>
@@ -104,7 +105,33 @@ private:
     bool m_inhibited = false;
 };
 
-// GNOME's own screen-saver interface: the show asks it to hold off.
+// GNOME's screen shield, down over the session while it is locked.
+class GnomeScreenSaver : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.ScreenSaver")
+public:
+    void setActive(bool active)
+    {
+        m_active = active;
+        emit ActiveChanged(active);
+    }
+
+public slots:
+    bool GetActive()
+    {
+        print("GetActive");
+        return m_active;
+    }
+
+signals:
+    void ActiveChanged(bool active);
+
+private:
+    bool m_active = false;
+};
+
+// The name's owner on GNOME: a proxy that passes inhibitors on to the
+// session manager. Whoever calls it is printed.
 class ScreenSaver : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
@@ -125,10 +152,13 @@ int main(int argc, char** argv)
     IdleMonitor monitor;
     SessionManager manager;
     ScreenSaver saver;
+    GnomeScreenSaver shield;
     const auto exported = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals;
     if (!bus.registerObject(QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), &monitor, exported)
         || !bus.registerObject(QStringLiteral("/org/gnome/SessionManager"), &manager, exported)
         || !bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver, exported)
+        || !bus.registerObject(QStringLiteral("/org/gnome/ScreenSaver"), &shield, exported)
+        || !bus.registerService(QStringLiteral("org.gnome.ScreenSaver"))
         || !bus.registerService(QStringLiteral("org.gnome.Mutter.IdleMonitor"))
         || !bus.registerService(QStringLiteral("org.gnome.SessionManager"))
         || !bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")))
@@ -146,6 +176,8 @@ int main(int argc, char** argv)
             monitor.fireActive();
         else if (command == "inhibit" || command == "uninhibit")
             manager.setInhibited(command == "inhibit");
+        else if (command == "lock" || command == "unlock")
+            shield.setActive(command == "lock");
         print("done " + command);
     });
     print("Ready");

@@ -13,6 +13,49 @@ stop_bus() {
     BUS_PID=
 }
 
+# start_system_bus FOLDER: a private system bus with the small policy of
+# system_bus.conf, its socket in FOLDER, ended by stop_system_bus; the host
+# and the stand-ins find it through DBUS_SYSTEM_BUS_ADDRESS.
+start_system_bus() {
+    local out
+    out=$(dbus-daemon --config-file="$(dirname "${BASH_SOURCE[0]}")/system_bus.conf" \
+        --address="unix:path=$1/system_bus_socket" --fork --print-address=1 --print-pid=1) || fail "dbus-daemon (system)"
+    export DBUS_SYSTEM_BUS_ADDRESS=$(echo "$out" | sed -n 1p)
+    SYSTEM_BUS_PID=$(echo "$out" | sed -n 2p)
+}
+
+stop_system_bus() {
+    [ -n "${SYSTEM_BUS_PID:-}" ] && kill "$SYSTEM_BUS_PID" 2>/dev/null
+    SYSTEM_BUS_PID=
+}
+
+# no_system_bus FOLDER: the host finds no system bus (and no logind) here,
+# whatever the machine runs.
+no_system_bus() {
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$1/no_system_bus"
+}
+
+# start_standin NAME PROGRAM [ARG...]: PROGRAM in the background, its
+# commands through a pipe, its output in $E2E_HOME/NAME.log; waits for its
+# "Ready". Sets STANDIN_PIDS (for the caller's cleanup).
+start_standin() {
+    local name=$1
+    shift
+    mkfifo "$E2E_HOME/$name.in"
+    "$@" <"$E2E_HOME/$name.in" >"$E2E_HOME/$name.log" &
+    STANDIN_PIDS="${STANDIN_PIDS:-} $!"
+    eval "exec {${name}_fd}>\"\$E2E_HOME/\$name.in\""
+    wait_log "$E2E_HOME/$name.log" "^Ready" 1 10
+}
+
+# instruct NAME COMMAND: one command to the stand-in NAME, answered.
+instruct() {
+    local fd="${1}_fd" done
+    done=$(log_count "$E2E_HOME/$1.log" "^done $2\$")
+    echo "$2" >&"${!fd}"
+    wait_log "$E2E_HOME/$1.log" "^done $2\$" $((done + 1)) 5
+}
+
 # log_count FILE PATTERN: how many lines of FILE match the extended pattern.
 log_count() {
     grep -cE -- "$2" "$1" 2>/dev/null
