@@ -3,6 +3,7 @@
 #include "desktop/MessageBox.h"
 #include "desktop/Pointer.h"
 #include "desktop/Screens.h"
+#include "desktop/ShellOverview.h"
 #include "desktop/WindowSystem.h"
 #include "files/FileStore.h"
 #include "pictures/Picture.h"
@@ -253,6 +254,11 @@ void SCRSV1::Form_Load()
     // The gradient, into the retained image.
     if (drawsGradient(values))
         m_painter.drawGradient(load.backColor, m_env->SW(), m_env->SH());
+
+    // In windows of its own the show comes above every window, but no
+    // window comes above GNOME Shell's overview: the shell leaves it.
+    if (!m_host.hosted())
+        desktop::leaveOverview();
 
     // On layer surfaces of its own the show is complete once they are up.
     if (startOnLayers(music))
