@@ -58,8 +58,7 @@ public:
     Probe(QDBusConnection bus, QString folder)
         : m_bus(std::move(bus))
         , m_folder(std::move(folder))
-    {
-    }
+    { }
 
     // start: the names owned and the remote-desktop session started; an
     // error text when something is missing.
@@ -73,8 +72,9 @@ public:
             if (!m_bus.registerService(QString::fromLatin1(name)))
                 return QStringLiteral("cannot own ") + QString::fromLatin1(name);
         }
-        const QDBusReply<QDBusObjectPath> created = m_bus.call(QDBusMessage::createMethodCall(kRemoteDesktop,
-            QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), kRemoteDesktop, QStringLiteral("CreateSession")));
+        const QDBusReply<QDBusObjectPath> created = m_bus.call(
+            QDBusMessage::createMethodCall(kRemoteDesktop, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+                kRemoteDesktop, QStringLiteral("CreateSession")));
         if (!created.isValid())
             return created.error().message();
         m_session = created.value().path();
@@ -125,14 +125,16 @@ private:
     {
         args << false << file;
         QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell.Screenshot"),
-            QStringLiteral("/org/gnome/Shell/Screenshot"), QStringLiteral("org.gnome.Shell.Screenshot"), method);
+            QStringLiteral("/org/gnome/Shell/Screenshot"), QStringLiteral("org.gnome.Shell.Screenshot"),
+            method);
         call.setArguments(args);
         QString failed;
         for (int attempt = 0; attempt < 40; ++attempt) {
             const QDBusMessage reply = m_bus.call(call);
             failed = error(reply);
             if (failed.isEmpty())
-                return reply.arguments().value(0).toBool() ? QString() : QStringLiteral("the shell took no screenshot");
+                return reply.arguments().value(0).toBool() ? QString()
+                                                           : QStringLiteral("the shell took no screenshot");
             if (!reply.errorName().endsWith(QLatin1String("AccessDenied")))
                 return failed;
             QThread::msleep(50);
@@ -162,9 +164,9 @@ private:
 
     QString windows()
     {
-        const QDBusMessage reply = m_bus.call(QDBusMessage::createMethodCall(kShell,
-            QStringLiteral("/org/gnome/Shell/Introspect"), QStringLiteral("org.gnome.Shell.Introspect"),
-            QStringLiteral("GetWindows")));
+        const QDBusMessage reply
+            = m_bus.call(QDBusMessage::createMethodCall(kShell, QStringLiteral("/org/gnome/Shell/Introspect"),
+                QStringLiteral("org.gnome.Shell.Introspect"), QStringLiteral("GetWindows")));
         const QString failed = error(reply);
         if (!failed.isEmpty())
             return failed;
@@ -193,23 +195,23 @@ private:
     {
         const QString interface = QStringLiteral("org.freedesktop.DBus.Properties");
         if (!wanted.isEmpty()) {
-            QDBusMessage set = QDBusMessage::createMethodCall(kShell, QStringLiteral("/org/gnome/Shell"), interface,
-                QStringLiteral("Set"));
+            QDBusMessage set = QDBusMessage::createMethodCall(
+                kShell, QStringLiteral("/org/gnome/Shell"), interface, QStringLiteral("Set"));
             set << kShell << QStringLiteral("OverviewActive")
                 << QVariant::fromValue(QDBusVariant(wanted == QLatin1String("1")));
             const QString failed = error(m_bus.call(set));
             if (!failed.isEmpty())
                 return failed;
         }
-        QDBusMessage get
-            = QDBusMessage::createMethodCall(kShell, QStringLiteral("/org/gnome/Shell"), interface, QStringLiteral("Get"));
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            kShell, QStringLiteral("/org/gnome/Shell"), interface, QStringLiteral("Get"));
         get << kShell << QStringLiteral("OverviewActive");
         const QDBusMessage reply = m_bus.call(get);
         const QString failed = error(reply);
         if (!failed.isEmpty())
             return failed;
         say(reply.arguments().value(0).value<QDBusVariant>().variant().toBool() ? QStringLiteral("1")
-                                                                                  : QStringLiteral("0"));
+                                                                                : QStringLiteral("0"));
         return {};
     }
 
