@@ -3,7 +3,6 @@
 #include "desktop/MessageBox.h"
 #include "desktop/Pointer.h"
 #include "desktop/Screens.h"
-#include "desktop/ShellOverview.h"
 #include "desktop/WindowSystem.h"
 #include "files/FileStore.h"
 #include "pictures/Picture.h"
@@ -256,9 +255,9 @@ void SCRSV1::Form_Load()
         m_painter.drawGradient(load.backColor, m_env->SW(), m_env->SH());
 
     // In windows of its own the show comes above every window, but no
-    // window comes above GNOME Shell's overview: the shell leaves it.
+    // window comes above GNOME Shell's overview.
     if (!m_host.hosted())
-        desktop::leaveOverview();
+        leaveShellOverview();
 
     // On layer surfaces of its own the show is complete once they are up.
     if (startOnLayers(music))
@@ -584,6 +583,16 @@ void SCRSV1::surfaceMouseMove(QPoint pixel)
     if (hitTest(pixel) != Hit::Surface)
         return;
     Form_MouseMove(float(pixel.x() * units::kTwipsPerPixel), float(pixel.y() * units::kTwipsPerPixel));
+}
+
+// The shell leaves its overview. Its opening again is the key Super, which
+// the shell keeps from the show, and ends the show as any key does.
+void SCRSV1::leaveShellOverview()
+{
+    m_overview.leave([this] {
+        qCInfo(lcEnd, "ended by the shell's overview opening");
+        anyKeyDown();
+    });
 }
 
 // Every key reaches the focus box, Shift, Ctrl and Alt alone included.

@@ -4,6 +4,7 @@
 // screen by its load procedure and ended by the first touch.
 
 #include "desktop/BlankerInhibit.h"
+#include "desktop/ShellOverview.h"
 #include "desktop/ShowHost.h"
 #include "mci/MciMusicDevice.h"
 #include "show/Backdrop.h"
@@ -89,6 +90,7 @@ private:
     void screenChanged(QRect area);
     void coverOtherScreens();
     bool startOnLayers(bool music);
+    void leaveShellOverview();
     wayland::ShowInput layerInput();
     void pressAt(QPoint pixel);
     bool appearanceCounts() const;
@@ -99,6 +101,7 @@ private:
 
     desktop::ShowHost m_host; // where the show is drawn
     desktop::BlankerInhibit m_inhibit;
+    desktop::ShellOverview m_overview;
     Stage m_stage;
     QTimer Timer1; // the first lane, 50 ms
     QTimer Timer2; // the second lane, 30 ms

@@ -116,7 +116,7 @@ stop_gnome_shell() {
 }
 
 # Keysyms for gnome_key (mutter's remote desktop takes them as numbers).
-KEY_a=61 KEY_Shift_L=ffe1 KEY_Escape=ff1b
+KEY_a=61 KEY_Shift_L=ffe1 KEY_Escape=ff1b KEY_Super_L=ffeb
 
 # gnome_key NAME...: presses and releases each key (KEY_NAME above).
 gnome_key() {

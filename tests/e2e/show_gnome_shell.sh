@@ -9,6 +9,8 @@
 #     the keyboard: the show covers the monitor, none of the terminal's
 #     pixels show, and the first key ends the show; the terminal shows
 #     again and holds the keyboard again.
+#  3. Super, which the shell keeps from every window and answers by opening
+#     its overview over them, ends the show by that opening.
 # The show names the surfaces it took; screenshots of both go to the
 # artifacts.
 set -u
@@ -64,10 +66,11 @@ show_covers() {
     surfaces=$(sed -n 's/^tsukimi3\.show\.surfaces: show surfaces: //p' "$log")
 }
 
-# first_key_ends CASE: the first key ends the show.
+# first_key_ends CASE [KEY CAUSE]: the first key (A unless given) ends the
+# show, by CAUSE (the key itself unless given).
 first_key_ends() {
-    gnome_key a
-    show_ended_by "$show" "$log" "the key A" || {
+    gnome_key "${2:-a}"
+    show_ended_by "$show" "$log" "${3:-the key A}" || {
         echo "overview open: $(probe overview); windows:" >&2
         gnome_windows >&2
         gnome_shot "$artifacts/gnome_$1_after_key.png"
@@ -94,4 +97,12 @@ seen=$(colour_count "$shot" $TERM_COLOUR)
 first_key_ends fullscreen
 wait_until 5 eval 'gnome_shot "$shot" && terminal_shows' || fail "after the show the terminal does not show"
 wait_until 5 terminal_focused || { gnome_windows >&2; fail "after the show the terminal does not hold the keyboard"; }
-echo "show on GNOME Shell (surfaces: $surfaces): above the overview and above a full-screen terminal, ended by the first key"
+kill "$term"
+wait "$term" 2>/dev/null
+term=
+
+# 3. Super, with nothing but the show on the screen.
+show_covers super
+first_key_ends super Super_L "the shell's overview opening"
+overview_open || fail "super: the overview is not open after Super"
+echo "show on GNOME Shell (surfaces: $surfaces): above the overview and above a full-screen terminal, ended by the first key, and by Super opening the overview"
