@@ -11,12 +11,15 @@
 #     again and holds the keyboard again.
 #  3. Super, which the shell keeps from every window and answers by opening
 #     its overview over them, ends the show by that opening.
-# The show names the surfaces it took; screenshots of both go to the
-# artifacts.
+# The show takes the surfaces it takes on GNOME unless the fourth argument
+# names others (TSUKIMI3_WAYLAND_SHELL); it names those it took, and
+# screenshots of every case go to the artifacts.
+#   show_gnome_shell.sh <TSUKIMI3.SCR> <gnome_probe> <artifacts> [shell]
 set -u
 program=$(realpath "$1")
 GNOME_PROBE=$(realpath "$2")
 artifacts=$3
+[ -n "${4:-}" ] && export TSUKIMI3_WAYLAND_SHELL=$4
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 . "$here/wayland_lib.sh"
