@@ -258,6 +258,11 @@ void SCRSV1::Form_Load()
     if (drawsGradient(values))
         m_painter.drawGradient(load.backColor);
 
+    // In windows of its own the show comes above every window, but no
+    // window comes above GNOME Shell's overview.
+    if (!m_host.hosted())
+        leaveShellOverview();
+
     // On layer surfaces of its own the show is complete once they are up.
     if (startOnLayers(music))
         return;
@@ -605,6 +610,16 @@ void SCRSV1::surfaceMouseMove(QPoint pixel)
 void SCRSV1::mouseMoveAt(QPoint pixel)
 {
     Form_MouseMove(StageGeometry::twips(pixel.x()), StageGeometry::twips(pixel.y()));
+}
+
+// The shell leaves its overview. Its opening again is the key Super, which
+// the shell keeps from the show, and ends the show as any key does.
+void SCRSV1::leaveShellOverview()
+{
+    m_overview.leave([this] {
+        qCInfo(lcEnd, "ended by the shell's overview opening");
+        anyKeyDown();
+    });
 }
 
 // Every key reaches the focus box, Shift, Ctrl and Alt alone included.

@@ -3,6 +3,7 @@
 // The show window: borderless, covering the primary screen, built off the
 // screen by its load procedure and ended by the first touch.
 
+#include "desktop/ShellOverview.h"
 #include "desktop/ShowHost.h"
 #include "mci/MciMusicDevice.h"
 #include "show/Backdrop.h"
@@ -92,6 +93,7 @@ private:
     StageGeometry stageGeometry(QRect area);
     bool startOnLayers(bool music);
     void mouseMoveAt(QPoint pixel);
+    void leaveShellOverview();
     wayland::ShowInput layerInput();
     void pressAt(QPoint pixel);
     bool appearanceCounts() const;
@@ -101,6 +103,7 @@ private:
     Hit hitTest(QPoint pixel) const;
 
     desktop::ShowHost m_host; // where the show is drawn
+    desktop::ShellOverview m_overview;
     Stage m_stage;
     QTimer Timer1; // the first lane, 50 ms
     QTimer Timer2; // the second lane, 30 ms
