@@ -1,5 +1,7 @@
 #include "desktop/ServerPictures.h"
 
+#include "desktop/WindowSystem.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 #include <algorithm>
@@ -58,14 +60,6 @@ struct ServerPictures::Uploads {
 
 namespace {
 
-xcb_connection_t* x11Connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 // True when the server keeps depth-24 pixels as 32-bit little-endian words,
 // the memory layout of QImage::Format_RGB32 on this machine.
 bool serverTakesRgb32(xcb_connection_t* c)
@@ -83,7 +77,7 @@ bool serverTakesRgb32(xcb_connection_t* c)
 
 std::unique_ptr<ServerPictures> ServerPictures::create(QWidget& window)
 {
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = qtX11Connection();
     if (!c || !serverTakesRgb32(c))
         return nullptr;
     const auto id = static_cast<xcb_window_t>(window.winId());

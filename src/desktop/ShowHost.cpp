@@ -31,12 +31,6 @@ std::optional<unsigned long> parseWindowId(const char* text)
 
 namespace {
 
-xcb_connection_t* x11Connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 // A dialog of a fixed size: the compositor floats it over the workspace
 // that has the focus, centred, and focuses it.
 std::unique_ptr<QWidget> keyboardHolder()
@@ -93,7 +87,7 @@ ShowHost::ShowHost()
     m_screenArea = primaryScreenGeometry();
     stageOn(QGuiApplication::primaryScreen());
     const auto id = parseWindowId(std::getenv("XSCREENSAVER_WINDOW"));
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = qtX11Connection();
     m_xwayland = underXwayland();
     if (!id || !c)
         return;

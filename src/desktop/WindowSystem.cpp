@@ -7,16 +7,13 @@
 
 namespace desktop {
 
-namespace {
-
-// Qt's own connection to the X server; none on other platforms.
-xcb_connection_t* applicationConnection()
+xcb_connection_t* qtX11Connection()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
 }
-
-} // namespace
 
 bool compositorPlacesWindows()
 {
@@ -27,7 +24,7 @@ bool compositorPlacesWindows()
 // outputs' names.
 bool underXwayland()
 {
-    xcb_connection_t* c = applicationConnection();
+    xcb_connection_t* c = qtX11Connection();
     if (!c)
         return false;
     static const char kXwayland[] = "XWAYLAND";
@@ -45,7 +42,7 @@ bool underXwayland()
 
 void waitForWindowSystem()
 {
-    if (xcb_connection_t* c = applicationConnection())
+    if (xcb_connection_t* c = qtX11Connection())
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 

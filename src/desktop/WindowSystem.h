@@ -3,7 +3,14 @@
 // What kind of window system the program runs on, where that changes what
 // the windows must do.
 
+struct xcb_connection_t;
+
 namespace desktop {
+
+// Qt's own connection to the X server, for this folder's X11 requests on
+// the application's windows; none on other platforms (and before the
+// application object exists).
+xcb_connection_t* qtX11Connection();
 
 // True where the window system places every top-level window itself and
 // ignores positions asked for (Wayland): a window that is to cover a screen
