@@ -39,7 +39,8 @@ namespace {
 // tell by it the input that ended the show from the inputs before it.
 Q_LOGGING_CATEGORY(lcEnd, "tsukimi3.show.end", QtWarningMsg)
 // Which surfaces the show took, one line when "tsukimi3.show.surfaces.info"
-// is on: layer shell, toplevel (Qt's full-screen windows on Wayland) or x11.
+// is on: layer shell, xdg toplevel (the show's own on Wayland), qt toplevel
+// (Qt's full-screen windows on Wayland) or x11.
 Q_LOGGING_CATEGORY(lcSurfaces, "tsukimi3.show.surfaces", QtWarningMsg)
 // When the show's windows took over from the backdrop, one line when
 // "tsukimi3.show.backdrop.info" is on; for the start-up benchmark.
@@ -319,25 +320,26 @@ void SCRSV1::coverOtherScreens()
         [this] { return m_host.screen(); });
 }
 
-// Where the compositor offers layer shell (sway, Hyprland, river, labwc,
-// wayfire, Plasma), or TSUKIMI3_WAYLAND_SHELL=layer asks for it, the show
-// draws on surfaces of its own in the overlay layer: above every window,
-// full-screen ones included, and listed as none. TSUKIMI3_WAYLAND_SHELL=
-// toplevel, or a compositor without it (GNOME), keeps Qt's full-screen
-// windows.
+// On Wayland the show draws on surfaces of its own (Qt itself offscreen,
+// see wayland::LayerShow::prepareProcess): layer surfaces in the overlay
+// layer where the compositor offers layer shell (sway, Hyprland, river,
+// labwc, wayfire, Plasma), above every window and listed as none; else
+// full-screen toplevels of its own (GNOME, weston, cage).
+// TSUKIMI3_WAYLAND_SHELL=qt keeps Qt's full-screen windows.
 bool SCRSV1::startOnLayers(bool music)
 {
-    if (m_host.hosted() || QGuiApplication::platformName() != QLatin1String("wayland")) {
+    const bool wayland = QGuiApplication::platformName() == QLatin1String("wayland")
+        || wayland::LayerShow::preparedProcess();
+    if (m_host.hosted() || !wayland) {
         qCInfo(lcSurfaces, "show surfaces: x11");
         return false;
     }
-    if (wayland::shellRequest(std::getenv("TSUKIMI3_WAYLAND_SHELL")) != wayland::ShellRequest::Toplevel)
-        m_layers = wayland::LayerShow::connect();
+    m_layers = wayland::LayerShow::connect();
     if (!m_layers) {
-        qCInfo(lcSurfaces, "show surfaces: toplevel");
+        qCInfo(lcSurfaces, "show surfaces: qt toplevel");
         return false;
     }
-    qCInfo(lcSurfaces, "show surfaces: layer shell");
+    qCInfo(lcSurfaces, "show surfaces: %s", m_layers->roleName());
     // The window itself stays unseen; the desktop's blanker is asked to
     // wait as for a show in windows of its own.
     m_inhibit.inhibit();
