@@ -12,6 +12,7 @@
 #include "wayland/SurfaceRole.h"
 
 #include <QColor>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <map>
@@ -26,6 +27,12 @@
 #include <xkbcommon/xkbcommon.h>
 
 namespace wayland {
+
+// The surfaces as the compositor takes them, one line each when
+// "tsukimi3.wayland.info" is on: an output's surface first sized, the
+// pointer first over the show, the panel up and gone. The end-to-end tests
+// wait for them where the compositor gives no screenshots.
+Q_DECLARE_LOGGING_CATEGORY(lcSurfaces)
 
 // An output's surface: the stage's or a cover, with its role's objects.
 struct Surface {
@@ -96,6 +103,7 @@ struct LayerShow::Connection {
     ShowInput input;
 
     wl_surface* pointerSurface = nullptr;
+    bool pointerCame = false; // over one of the show's surfaces, once
     QPoint pointerAt; // in the show's pixels
     bool pointerOnStage = false;
 

@@ -10,6 +10,8 @@
 
 namespace wayland {
 
+Q_LOGGING_CATEGORY(lcSurfaces, "tsukimi3.wayland", QtWarningMsg)
+
 void Connection::apply(const std::vector<OutputBook::Action>& actions)
 {
     for (const OutputBook::Action& a : actions) {
@@ -101,6 +103,9 @@ void Connection::configured(Output& o, QSize size)
         fill(o);
     }
     wl_surface_commit(s.surface);
+    if (first)
+        qCInfo(lcSurfaces, "%s on %s, %dx%d", o.stage ? "stage" : "cover", o.name.c_str(), size.width(),
+            size.height());
 }
 
 void Connection::closed(Output& o)
@@ -143,6 +148,7 @@ void Connection::destroyPanel()
     const BufferId buffer = panel->buffer;
     panel.reset();
     dropBuffer(buffer);
+    qCInfo(lcSurfaces, "panel gone");
 }
 
 void Connection::showPanel(const QImage& image)
@@ -282,6 +288,7 @@ void LayerShow::openPanel(const QImage& image, PanelInput input)
         p.subsurface, wl.boxes.empty() ? stage->surface->surface : wl.boxes.back().surface);
     wl_subsurface_set_desync(p.subsurface);
     wl.showPanel(image);
+    qCInfo(lcSurfaces, "panel up, %dx%d", image.width(), image.height());
 }
 
 void LayerShow::updatePanel(const QImage& image)

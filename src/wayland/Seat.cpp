@@ -27,6 +27,10 @@ void pointerEnter(
         return;
     }
     wl->pointerAt_(surface, x, y);
+    if (!wl->pointerCame && wl->outputOf(surface)) {
+        wl->pointerCame = true;
+        qCInfo(lcSurfaces, "the pointer over %s", wl->pointerOnStage ? "the stage" : "a cover");
+    }
     if (!wl->panel && wl->outputOf(surface) && wl->input.entered)
         wl->input.entered(wl->pointerAt, wl->pointerOnStage);
 }
