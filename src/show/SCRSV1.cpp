@@ -328,9 +328,9 @@ void SCRSV1::coverOtherScreens()
 // TSUKIMI3_WAYLAND_SHELL=qt keeps Qt's full-screen windows.
 bool SCRSV1::startOnLayers(bool music)
 {
-    const bool wayland = QGuiApplication::platformName() == QLatin1String("wayland")
+    const bool onWayland = QGuiApplication::platformName() == QLatin1String("wayland")
         || wayland::LayerShow::preparedProcess();
-    if (m_host.hosted() || !wayland) {
+    if (m_host.hosted() || !onWayland) {
         qCInfo(lcSurfaces, "show surfaces: x11");
         return false;
     }

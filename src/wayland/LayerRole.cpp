@@ -29,7 +29,8 @@ public:
     LayerSurface& operator=(const LayerSurface&) = delete;
 
 private:
-    static void configure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width, uint32_t height)
+    static void configure(
+        void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width, uint32_t height)
     {
         auto* self = static_cast<LayerSurface*>(data);
         zwlr_layer_surface_v1_ack_configure(layer, serial);

@@ -5,10 +5,12 @@
 // layer surface in the overlay layer where the compositor offers layer
 // shell, zwlr_layer_shell_v1; else a full-screen xdg_toplevel on its
 // output; see SurfaceRole.h), the stage's boxes as subsurfaces of the
-// primary output's surface, and the seat's pointer and keyboard. Buffers are shared memory, filled once when they are uploaded
-// and attached as often as they are shown; a frame moves subsurfaces and
-// commits once, and copies no pixel. The show's timers pace it: nothing is
-// drawn on the compositor's frame callbacks.
+// primary output's surface, and the seat's pointer and keyboard. Buffers
+// are shared memory, filled once when they are uploaded and attached as
+// often as they are shown; a frame moves subsurfaces and commits once, and
+// copies no pixel. The show's timers pace it: nothing is drawn on the
+// compositor's frame callbacks. (The name is the first role's; the
+// interface is the same for both.)
 //
 // Coordinates are the show's logical pixels, with 0,0 at the top-left
 // corner of the output that carries the stage. wayland-client and the

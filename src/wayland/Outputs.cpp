@@ -81,7 +81,8 @@ void Connection::addOutput(uint32_t name, uint32_t version)
     auto o = std::make_unique<Output>();
     o->id = name;
     o->wl = this;
-    o->output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 4U)));
+    o->output = static_cast<wl_output*>(
+        wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 4U)));
     wl_output_add_listener(o->output, &kOutputListener, o.get());
     watchXdgOutput(*o);
     book.added(name);

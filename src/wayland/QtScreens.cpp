@@ -21,8 +21,8 @@ QByteArray offscreenConfiguration(const std::vector<ScreenDescription>& screens)
         });
     // Qt's windows stand frameless on the offscreen screens, as the show's
     // does on a compositor's.
-    return QJsonDocument(QJsonObject { { QStringLiteral("screens"), list },
-                             { QStringLiteral("windowFrameMargins"), false } })
+    return QJsonDocument(
+        QJsonObject { { QStringLiteral("screens"), list }, { QStringLiteral("windowFrameMargins"), false } })
         .toJson(QJsonDocument::Compact);
 }
 

@@ -27,7 +27,8 @@ namespace {
 constexpr char kCaption[] = "ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ";
 
 template <typename T>
-T* bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered, uint32_t wanted)
+T* bind(
+    wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered, uint32_t wanted)
 {
     return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
 }
@@ -44,7 +45,8 @@ void global(void* data, wl_registry* registry, uint32_t name, const char* interf
     } else if (is(wl_shm_interface)) {
         wl->shm = bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
     } else if (is(zwlr_layer_shell_v1_interface)) {
-        wl->layerShell = bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 4);
+        wl->layerShell
+            = bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 4);
     } else if (is(xdg_wm_base_interface)) {
         wl->wmBase = bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, 5);
     } else if (is(wp_viewporter_interface)) {
@@ -186,11 +188,12 @@ std::unique_ptr<LayerShow> LayerShow::connect()
         return nullptr;
     if (!wl->compositor || !wl->subcompositor || !wl->shm)
         return nullptr;
-    const std::optional<Role> role = chooseRole(
-        shellRequest(std::getenv("TSUKIMI3_WAYLAND_SHELL")), wl->layerShell != nullptr, wl->wmBase != nullptr);
+    const std::optional<Role> role = chooseRole(shellRequest(std::getenv("TSUKIMI3_WAYLAND_SHELL")),
+        wl->layerShell != nullptr, wl->wmBase != nullptr);
     if (!role)
         return nullptr;
-    wl->role = *role == Role::Layer ? layerRole(wl->layerShell) : toplevelRole(wl->wmBase, TSUKIMI3_APP_ID, kCaption);
+    wl->role = *role == Role::Layer ? layerRole(wl->layerShell)
+                                    : toplevelRole(wl->wmBase, TSUKIMI3_APP_ID, kCaption);
     wl->xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     return std::unique_ptr<LayerShow>(new LayerShow(std::move(wl)));
 }

@@ -27,8 +27,8 @@ std::optional<Role> chooseRole(ShellRequest request, bool layerShell, bool xdgSh
 
 // Whether the show's process leaves Wayland to its own client: Qt would
 // take the Wayland platform (the first named in QT_QPA_PLATFORM; without
-// it, a Wayland session, or a Wayland display and no X one), the show has no host's window (XSCREENSAVER_WINDOW),
-// and Qt's windows were not asked for.
+// it, a Wayland session, or a Wayland display and no X one), the show has no host's window
+// (XSCREENSAVER_WINDOW), and Qt's windows were not asked for.
 bool ownClientWanted(const std::function<const char*(const char*)>& getenv);
 
 } // namespace wayland

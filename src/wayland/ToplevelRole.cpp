@@ -44,7 +44,8 @@ private:
     }
     static void toplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*)
     {
-        static_cast<ToplevelSurface*>(data)->m_size = width > 0 && height > 0 ? QSize(width, height) : QSize();
+        static_cast<ToplevelSurface*>(data)->m_size
+            = width > 0 && height > 0 ? QSize(width, height) : QSize();
     }
     static void toplevelClose(void* data, xdg_toplevel*)
     {

@@ -16,10 +16,12 @@ TEST(BoxView, PartOnTheOutput)
         const char* why;
     } cases[] = {
         { QRect(100, 50, 300, 200), true, QRect(100, 50, 300, 200), QRect(0, 0, 300, 200), "all in view" },
-        { QRect(-120, 50, 300, 200), true, QRect(0, 50, 180, 200), QRect(120, 0, 180, 200), "beyond the left" },
+        { QRect(-120, 50, 300, 200), true, QRect(0, 50, 180, 200), QRect(120, 0, 180, 200),
+            "beyond the left" },
         { QRect(1100, 600, 300, 200), true, QRect(1100, 600, 180, 120), QRect(0, 0, 180, 120),
             "beyond the right and the bottom" },
-        { QRect(-50, -40, 1400, 800), true, QRect(0, 0, 1280, 720), QRect(50, 40, 1280, 720), "over all of it" },
+        { QRect(-50, -40, 1400, 800), true, QRect(0, 0, 1280, 720), QRect(50, 40, 1280, 720),
+            "over all of it" },
         { QRect(1300, 50, 300, 200), true, QRect(), QRect(), "wholly beyond" },
         { QRect(-120, 50, 300, 200), false, QRect(-120, 50, 300, 200), QRect(0, 0, 300, 200),
             "no viewport: all of the box" },

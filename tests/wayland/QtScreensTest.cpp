@@ -27,8 +27,7 @@ TEST(QtScreens, OutputsInOrderWithPlacesAndScales)
         const char* name;
         int x, y, width, height, dpr;
     } expected[] = {
-        { "HEADLESS-1", 0, 0, 1280, 720, 1 },
-        { "Virtual-2", 1280, -100, 1024, 768, 2 },
+        { "HEADLESS-1", 0, 0, 1280, 720, 1 }, { "Virtual-2", 1280, -100, 1024, 768, 2 },
         { "ゼロ", 0, 720, 800, 600, 1 }, // no scale told: 1
     };
     for (int i = 0; i < 3; ++i) {
