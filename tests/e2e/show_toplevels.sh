@@ -177,7 +177,11 @@ if [ "$input" = 1 ]; then
     kill -0 "$show" || { cat "$log" >&2; fail "$compositor: a move along a row or a column ended the show"; }
     remote move 40 40
     ended_by "a real move" "a move to [0-9]+,[0-9]+ twips"
+    # A move along the first row before the click: under load a click sent
+    # right after the pointer first came over the show was once lost (not
+    # explained; mutter may still be placing the new windows).
     start_toplevels
+    remote move 1 0
     remote click
     ended_by "a click" "a click on the surface|a click on picdisplay2?"
     start_toplevels
