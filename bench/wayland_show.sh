@@ -4,10 +4,12 @@
 # and four 800 x 600 pictures, no music. After WARMUP (5) seconds, over
 # SECONDS_TO_RUN (15) seconds: CPU of the show and of the compositor or X
 # server (utime + stime from /proc, in % of one core) and the show's
-# resident memory (median of one sample a second). On Wayland both of the
-# show's paths, its own layer-shell surfaces and Qt's full-screen toplevels
-# (TSUKIMI3_WAYLAND_SHELL), the first only when the build has it (the show
-# says which path it took). Prints the medians over RUNS (3) runs side by
+# resident memory (median of one sample a second). On Wayland every path
+# of the show's that TSUKIMI3_WAYLAND_SHELL asks for (layer, toplevel, qt),
+# each row named by the path the show says it took: its own layer-shell
+# surfaces, its own full-screen toplevels, or Qt's full-screen toplevels
+# (an earlier build's "toplevel"); a path a build does not have, or took
+# already in the round, is not measured again. Prints the medians over RUNS (3) runs side by
 # side, then the show's CPU on Wayland over X11 and its memory beside
 # X11's, against the goals (at most 1.5 x the CPU, at most 16 MiB more).
 # With an earlier build, its shows run in the same rounds, each after this
@@ -95,35 +97,38 @@ run_x11() {
     end_show
 }
 
-# run_wayland PATH: the show on sway with TSUKIMI3_WAYLAND_SHELL=PATH; false
-# (and no figures) when the show says it took the other path.
+# run_wayland PATH: the show on sway with TSUKIMI3_WAYLAND_SHELL=PATH,
+# measured under the path it says it took (wayland-layer, wayland-own,
+# wayland-qt), unless that path was measured already in this round.
 run_wayland() {
-    local log="$W_DIR/wayland-$1.log" said
+    local log="$W_DIR/wayland-$1.log" said label
     : >"$log"
     spawn_as_user show "$log" env QT_QPA_PLATFORM=wayland SDL_AUDIODRIVER=dummy TSUKIMI3_WAYLAND_SHELL="$1" \
         QT_LOGGING_RULES="tsukimi3.show.surfaces.info=true" "$program" /s
     wait_until 10 covered || { cat "$log" >&2; echo "no show on sway ($1)" >&2; exit 1; }
     said=$(sed -n 's/.*show surfaces: //p' "$log")
-    case "$1:$said" in
-    layer:"layer shell" | toplevel:toplevel | toplevel:) measure "${prefix}wayland-$1" "$SWAY_PID" ;;
-    *) echo "asked for the $1 path, the show says: ${said:-nothing}" >&2 ;;
+    case "$said" in
+    "layer shell") label=wayland-layer ;;
+    "xdg toplevel") label=wayland-own ;;
+    *) label=wayland-qt ;; # "qt toplevel"; an earlier build's "toplevel", or nothing
+    esac
+    case " $taken " in
+    *" $label "*) echo "asked for the $1 path, the show took $label again: not measured" >&2 ;;
+    *) measure "$prefix$label" "$SWAY_PID" && taken="$taken $label" ;;
     esac
     key Shift_L
     end_show
-    case "$1:$said" in layer:"layer shell" | toplevel:toplevel | toplevel:) ;; *) return 1 ;; esac
 }
 
-# layer_PREFIX: whether that build's show takes the layer path.
-layer_=yes layer_earlier_=yes
 for run in $(seq 1 "$runs"); do
     echo "run $run of $runs" >&2
     prefix=
     for program in $programs; do
         run_x11
-        run_wayland toplevel
-        if [ "$(eval echo "\$layer_$prefix")" = yes ]; then
-            run_wayland layer || eval "layer_$prefix=no"
-        fi
+        taken=
+        for path in qt toplevel layer; do
+            run_wayland $path
+        done
         prefix=earlier_
     done
 done
@@ -143,14 +148,15 @@ echo
 echo "| display | show CPU % | server CPU % | show RSS MiB |"
 echo "|---|---|---|---|"
 for prefix in "" earlier_; do
-    for row in "x11:Xvfb (X11)" "wayland-toplevel:sway, Qt toplevels" "wayland-layer:sway, layer shell"; do
+    for row in "x11:Xvfb (X11)" "wayland-qt:sway, Qt's toplevels" "wayland-own:sway, the show's own toplevels" \
+        "wayland-layer:sway, layer shell"; do
         label=$prefix${row%%:*}
         grep -q "^$label " "$results" || continue
         echo "| ${row#*:}${prefix:+, earlier} | $(median "$label" 2) | $(median "$label" 3) | $(median "$label" 4) |"
     done
 done
 echo
-for label in wayland-toplevel wayland-layer earlier_wayland-toplevel earlier_wayland-layer; do
+for label in wayland-qt wayland-own wayland-layer earlier_wayland-qt earlier_wayland-own earlier_wayland-layer; do
     grep -q "^$label " "$results" || continue
     x11=${label%wayland-*}x11
     awk -v l="$label" -v wc="$(value "$label" 2)" -v xc="$(value "$x11" 2)" -v wr="$(value "$label" 4)" \
@@ -162,5 +168,3 @@ for label in wayland-toplevel wayland-layer earlier_wayland-toplevel earlier_way
             cpu = "show CPU on X11 below one tick of the window: no ratio"
         printf "%s: %s, RSS %+.1f MiB (goal <= +16: %s)\n", l, cpu, wr - xr, wr - xr <= 16 ? "met" : "missed" }'
 done
-[ $layer_ = yes ] || echo "wayland-layer: not measured, this build has no layer-shell path"
-[ -z "$earlier" ] || [ $layer_earlier_ = yes ] || echo "earlier_wayland-layer: not measured, that build has no layer-shell path"

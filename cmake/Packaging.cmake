@@ -1,9 +1,9 @@
 # Installation and the Debian package.
 include(GNUInstallDirs)
 
-# The AppStream component id; the desktop entry and the metainfo file are
-# named after it, as desktop software centres expect.
-set(TSUKIMI3_APP_ID io.github.tsukimi3.tsukimi3 CACHE STRING "AppStream id of the program")
+# The AppStream component id (TSUKIMI3_APP_ID, set beside the install
+# folders); the desktop entry and the metainfo file are named after it, as
+# desktop software centres expect.
 set(TSUKIMI3_PACKAGE_MAINTAINER "TSUKIMI3 developers <tsukimi3@tsukimi3.invalid>"
     CACHE STRING "Maintainer of the Debian package: name <address>")
 

@@ -38,7 +38,8 @@ namespace {
 // tell by it the input that ended the show from the inputs before it.
 Q_LOGGING_CATEGORY(lcEnd, "tsukimi3.show.end", QtWarningMsg)
 // Which surfaces the show took, one line when "tsukimi3.show.surfaces.info"
-// is on: layer shell, toplevel (Qt's full-screen windows on Wayland) or x11.
+// is on: layer shell, xdg toplevel (the show's own on Wayland), qt toplevel
+// (Qt's full-screen windows on Wayland) or x11.
 Q_LOGGING_CATEGORY(lcSurfaces, "tsukimi3.show.surfaces", QtWarningMsg)
 // When the show's windows took over from the backdrop, one line when
 // "tsukimi3.show.backdrop.info" is on; for the start-up benchmark.
@@ -327,21 +328,26 @@ void SCRSV1::coverOtherScreens()
         [this] { return m_host.screen(); });
 }
 
-// Where the compositor offers layer shell (sway, Hyprland, river, labwc,
-// wayfire, Plasma), or TSUKIMI3_WAYLAND_SHELL=layer asks for it, the show
-// draws on surfaces of its own in the overlay layer: above every window,
-// full-screen ones included, and listed as none. TSUKIMI3_WAYLAND_SHELL=
-// toplevel, or a compositor without it (GNOME), keeps Qt's full-screen
-// windows.
+// On Wayland the show draws on surfaces of its own (Qt itself offscreen,
+// see wayland::LayerShow::prepareProcess): layer surfaces in the overlay
+// layer where the compositor offers layer shell (sway, Hyprland, river,
+// labwc, wayfire, Plasma), above every window and listed as none; else
+// full-screen toplevels of its own (GNOME, weston, cage).
+// TSUKIMI3_WAYLAND_SHELL=qt keeps Qt's full-screen windows. The surfaces
+// are taken before anything is drawn: they decide the stage's pixels.
 void SCRSV1::connectLayers()
 {
-    if (m_host.hosted() || QGuiApplication::platformName() != QLatin1String("wayland")) {
+    const bool onWayland = QGuiApplication::platformName() == QLatin1String("wayland")
+        || wayland::LayerShow::preparedProcess();
+    if (m_host.hosted() || !onWayland) {
         qCInfo(lcSurfaces, "show surfaces: x11");
         return;
     }
-    if (wayland::shellRequest(std::getenv("TSUKIMI3_WAYLAND_SHELL")) != wayland::ShellRequest::Toplevel)
-        m_layers = wayland::LayerShow::connect();
-    qCInfo(lcSurfaces, m_layers ? "show surfaces: layer shell" : "show surfaces: toplevel");
+    m_layers = wayland::LayerShow::connect();
+    if (m_layers)
+        qCInfo(lcSurfaces, "show surfaces: %s", m_layers->roleName());
+    else
+        qCInfo(lcSurfaces, "show surfaces: qt toplevel");
 }
 
 // The stage on area: its size in logical pixels, and the ratio of the

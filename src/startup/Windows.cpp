@@ -12,6 +12,7 @@
 #include "search/WinSeek.h"
 #include "show/SCRSV1.h"
 #include "startup/WindowsModule.h"
+#include "wayland/LayerShow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -30,6 +31,10 @@ int runWindows(char* program, Dispatch open, show::Backdrop* backdrop, int close
     // The argument text is the system's; Qt sees only the program name, so
     // that nothing on the command line is taken as a Qt option.
     process::prepareProcess();
+    // The show alone, on Wayland: its own client draws it, and Qt, on its
+    // offscreen platform, makes no window of the compositor's.
+    if (open.show && !open.settingsDialog)
+        wayland::LayerShow::prepareProcess();
     int qtArgc = 1;
     char* qtArgv[] = { program, nullptr };
     QApplication app(qtArgc, qtArgv);

@@ -1,17 +1,22 @@
 #pragma once
 
-// The show's surfaces where the compositor offers layer shell
-// (zwlr_layer_shell_v1): a connection of the show's own beside Qt's, a
-// layer surface in the overlay layer on every output, the stage's boxes as
-// subsurfaces of the primary output's surface, and the seat's pointer and
-// keyboard. Buffers are shared memory, filled once when they are uploaded
-// and attached as often as they are shown; a frame moves subsurfaces and
-// commits once, and copies no pixel. The show's timers pace it: nothing is
-// drawn on the compositor's frame callbacks.
+// The show's surfaces on Wayland, whatever the compositor: a connection
+// of the show's own, a surface on every output with one of two roles (a
+// layer surface in the overlay layer where the compositor offers layer
+// shell, zwlr_layer_shell_v1; else a full-screen xdg_toplevel on its
+// output; see SurfaceRole.h), the stage's boxes as subsurfaces of the
+// primary output's surface, and the seat's pointer and keyboard. Buffers
+// are shared memory, filled once when they are uploaded and attached as
+// often as they are shown; a frame moves subsurfaces and commits once, and
+// copies no pixel. The show's timers pace it: nothing is drawn on the
+// compositor's frame callbacks. (The name is the first role's; the
+// interface is the same for both.)
 //
 // Coordinates are the show's logical pixels, with 0,0 at the top-left
 // corner of the output that carries the stage. wayland-client and the
 // protocols are private: no header here includes them.
+
+#include "wayland/ShellChoice.h"
 
 #include <QColor>
 #include <QImage>
@@ -23,12 +28,6 @@
 
 namespace wayland {
 
-// What TSUKIMI3_WAYLAND_SHELL asks for: "layer" or "toplevel" force a
-// path; anything else (or nothing) leaves the choice to what the compositor
-// offers.
-enum class ShellRequest { Auto, Layer, Toplevel };
-ShellRequest shellRequest(const char* value);
-
 // The input that reaches the show's surfaces. onStage: over the surface of
 // the output that carries the stage (else over a cover).
 struct ShowInput {
@@ -36,16 +35,29 @@ struct ShowInput {
     std::function<void(QPoint pixel, bool onStage)> moved;
     std::function<void(QPoint pixel, bool onStage)> pressed; // a button went down
     std::function<void(const QString& key)> keyPressed; // the key's name, as Qt writes it
-    std::function<void()> lost; // the connection to the compositor broke
+    // The connection to the compositor broke, or the compositor asked a
+    // window of the show's (a toplevel) to close.
+    std::function<void()> lost;
 };
 
 class LayerShow {
 public:
     using BufferId = unsigned; // 0: no buffer
 
-    // Connects to the compositor of $WAYLAND_DISPLAY; nothing where there
-    // is none, or where it lacks layer shell, shared memory or subsurfaces.
+    // Connects to the compositor of $WAYLAND_DISPLAY, the role chosen as
+    // TSUKIMI3_WAYLAND_SHELL asks and the compositor allows (chooseRole());
+    // nothing where there is no compositor, no role, no shared memory or no
+    // subsurfaces. The connection prepareProcess() made is taken first.
     static std::unique_ptr<LayerShow> connect();
+    // Before Qt's application is made, in a process that opens the show
+    // alone: where the show will draw through this client (ownClientWanted())
+    // and connect() succeeds, keeps the connection for connect() and sets
+    // Qt's platform to offscreen, its screens the compositor's outputs
+    // (QtScreens.h): Qt then makes no Wayland window, and loads neither its
+    // Wayland plugin nor EGL. True then.
+    static bool prepareProcess();
+    // prepareProcess() set Qt's platform.
+    static bool preparedProcess();
     ~LayerShow();
     LayerShow(const LayerShow&) = delete;
     LayerShow& operator=(const LayerShow&) = delete;
@@ -85,6 +97,9 @@ public:
     void changeBox(const BoxChange& change);
     // Applies the boxes' changes at once, in one commit of the stage's surface.
     void commit();
+
+    // The role's name for the show's log: "layer shell" or "xdg toplevel".
+    const char* roleName() const;
 
     // The size of the stage's output, logical pixels; empty before start().
     QSize stageSize() const;

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Outputs that come during the show, under a headless sway, with the show
-# as a native Wayland client (full-screen toplevels) or through Xwayland
+# as a native Wayland client or through Xwayland
 # (the last but one argument: wayland or xcb). An output created during the
 # show is covered in the background colour within a second, and the cover
 # follows the output as it moves and turns; a key still ends the show, also
@@ -9,15 +9,16 @@
 # output as it turns. (This sway turns no headless output off, nor changes
 # its mode: the X11 test has monitors that go.) A native client takes the
 # surfaces that the last argument names (TSUKIMI3_WAYLAND_SHELL): layer, its
-# own layer surfaces, no windows of the compositor's; or toplevel, Qt's
-# full-screen windows.
+# own layer surfaces, no windows of the compositor's; toplevel, its own
+# full-screen toplevels, one on each output; or qt, Qt's full-screen
+# windows.
 set -u
 program=$(realpath "$1")
 WLINPUT=$(realpath "$2")
 artifacts=$3
 platform=$4
 XPROBE=$5
-shell=${6:-toplevel}
+shell=${6:-qt}
 export TSUKIMI3_WAYLAND_SHELL=$shell
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"

@@ -19,9 +19,10 @@
 #
 # A native client takes the surfaces that the last argument names
 # (TSUKIMI3_WAYLAND_SHELL): layer, its own layer surfaces, which sway
-# lists as no window, the message box a panel of the show's own above
-# them; or toplevel, Qt's full-screen windows. The show names the path it
-# took.
+# lists as no window; toplevel, its own full-screen toplevels, one a
+# output, named as the desktop entry and the caption; on both the message
+# box a panel of the show's own above them; or qt, Qt's full-screen
+# windows. The show names the path it took.
 #
 # Input that must not end the show is followed by input that must, and the
 # show names the input that ended it: that tells the two apart.
@@ -32,7 +33,7 @@ music=$3
 artifacts=$4
 platform=$5
 XPROBE=$6
-shell=${7:-toplevel}
+shell=${7:-qt}
 [ "$platform" = xcb ] && shell=x11
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -51,8 +52,12 @@ export QT_LOGGING_RULES="$SHOW_END_RULES;tsukimi3.show.surfaces.info=true"
 case $shell in
 x11) run=$platform surfaces="x11" ;;
 layer) run=${platform}_layer surfaces="layer shell" ;;
-*) run=$platform surfaces="toplevel" ;;
+toplevel) run=${platform}_toplevel surfaces="xdg toplevel" ;;
+*) run=$platform surfaces="qt toplevel" ;;
 esac
+# own: the show's own client, whose message box is a panel above the show.
+own=0
+case $shell in layer | toplevel) own=1 ;; esac
 shows=0
 
 # The show on the path asked for (the library's start_show, with
@@ -67,6 +72,21 @@ start_show_on_path() {
         sway_windows >&2
         fail "$run: the show's surfaces are listed as windows"
     fi
+    [ "$shell" = toplevel ] && own_toplevels
+    [ "$own" = 0 ] || no_gl_mapped "$show" || fail "$run: the show mapped $(gl_mapped "$show")"
+}
+# own_toplevels: the show's own toplevels, one full screen on each output,
+# titled with the caption, and the app_id the desktop entry's id.
+own_toplevels() {
+    local lines
+    lines=$(sway_windows | awk -v pid="$show" '$1 == pid')
+    [ "$(echo "$lines" | awk '$3 == 1 && $9 == "ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ"' | wc -l)" = 2 ] ||
+        { echo "$lines" >&2; fail "$run: the show has not one full-screen toplevel on each output"; }
+    echo "$lines" | awk -v w="$OUT1_W" '$5 == 0 && $6 == 0' | grep -q . &&
+        echo "$lines" | awk -v w="$OUT1_W" '$5 == w && $6 == 0' | grep -q . ||
+        { echo "$lines" >&2; fail "$run: the show's toplevels are not on their outputs"; }
+    as_user swaymsg -t get_tree | grep -q '"app_id": "io.github.tsukimi3.tsukimi3"' ||
+        fail "$run: the show's toplevels do not carry the desktop entry's id"
 }
 
 # Green background (00BBGGRR), no gradient, nothing moving, no music.
@@ -193,7 +213,7 @@ chown -R "$E2E_UID" "$W_HOME"
 # Over layer surfaces it is a panel of the show's own, listed as no window,
 # centred on the first output: where the output is not the show's.
 box_geometry() {
-    if [ "$shell" = layer ]; then
+    if [ "$own" = 1 ]; then
         [ "$(output_pixel $OUT1 $((OUT1_W / 2)) $((OUT1_H / 2)))" != "$GREEN" ] || return 1
         # Each way from the middle to the first green pixel.
         as_user grim -o $OUT1 -t ppm - | python3 -c '
@@ -236,7 +256,7 @@ box_middle_green() { [ "$(output_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)))"
 box_middle_shown() { ! box_middle_green; }
 start_show_on_path
 wait_until 10 box_up || fail "$run: no message box over the show"
-if [ "$shell" = layer ] && [ -n "$(sway_windows "ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ")" ]; then
+if [ "$own" = 1 ] && [ "$(sway_windows "ほしぞらｽｸﾘｰﾝｾｰﾊﾞｰ" | awk -v pid="$show" '$1 != pid' | wc -l)" != 0 ]; then
     fail "$run: the message box is a window, below the show"
 fi
 read -r bx by bw bh <<<"$box"
@@ -251,10 +271,10 @@ wait_pixel $OUT1 $((bx + bw / 2)) $((by + bh / 2)) "$GREEN" || fail "$platform: 
 taken || fail "$platform: the show ended with the message box"
 key a
 ended_by "a key after the message box (or the box, or Return)" "the key A"
-# Over layer surfaces the box is answered by the pointer too: moves over the
-# show while it is up do not end the show, a click on its OK button (at the
-# box's lower right) answers it, and the show goes on.
-if [ "$shell" = layer ]; then
+# Over the show's own surfaces the box is answered by the pointer too: moves
+# over the show while it is up do not end the show, a click on its OK button
+# (at the box's lower right) answers it, and the show goes on.
+if [ "$own" = 1 ]; then
     start_show_on_path
     wait_until 10 box_up || fail "$run: no message box over the show the second time"
     read -r bx by bw bh <<<"$box"

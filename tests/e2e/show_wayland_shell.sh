@@ -1,18 +1,19 @@
 #!/bin/bash
 # The show under a headless sway with two outputs, on the path that
-# TSUKIMI3_WAYLAND_SHELL (the last argument: layer or toplevel) asks for:
+# TSUKIMI3_WAYLAND_SHELL (the last argument: layer, toplevel or qt) asks for:
 #  1. a terminal made full screen before the show: none of its pixels show
 #     while the show runs, a key (from the keyboard that is there all
 #     along) ends the show, and the terminal shows again (not full screen:
 #     sway lets one window of a workspace be full screen, and the show's
-#     own full-screen toplevels end the terminal's; on layer surfaces the
-#     terminal stays full screen);
+#     full-screen toplevels (the show's own or Qt's) end the terminal's; on
+#     layer surfaces the terminal stays full screen);
 #  2. a key from a keyboard that the compositor announces during the show
 #     ends it;
 #  3. an output added during the show is covered in the show's background
 #     within a second, and a key still ends the show.
-# Qt's toplevels are windows of the compositor's tree; layer surfaces are
-# not.
+# Toplevels (the show's own, one on each output, or Qt's) are windows of
+# the compositor's tree; layer surfaces are not. On its own surfaces the
+# show maps no EGL, GL driver or Qt Wayland plugin.
 set -u
 program=$(realpath "$1")
 WLINPUT=$(realpath "$2")
@@ -49,16 +50,16 @@ shows=0
 shell_show() {
     start_show
     windows=$(sway_windows | awk -v p="$show" '$1 == p' | wc -l)
-    if [ "$shell" = layer ]; then
-        [ "$windows" = 0 ] || fail "$shell: the show's layer surfaces are among the compositor's windows"
-        # Nothing the show draws on its own surfaces uses GL, and no window
-        # of Qt's is made: no EGL integration or GL driver is loaded. (Qt's
-        # toplevels load them, to learn whether Qt may draw their frames.)
-        if grep -E 'libqt-plugin-wayland-egl|libEGL_mesa|_dri\.so' "/proc/$show/maps" >&2; then
-            fail "$shell: the show loaded EGL"
-        fi
-    else
-        [ "$windows" -gt 0 ] || fail "$shell: the show's Qt toplevels are not among the compositor's windows"
+    case $shell in
+    layer) [ "$windows" = 0 ] || fail "$shell: the show's layer surfaces are among the compositor's windows" ;;
+    toplevel) [ "$windows" = 2 ] || fail "$shell: $windows toplevels of the show's, not one on each output" ;;
+    *) [ "$windows" -gt 0 ] || fail "$shell: the show's Qt toplevels are not among the compositor's windows" ;;
+    esac
+    # Nothing the show draws on its own surfaces uses GL, and no window of
+    # Qt's is made. (Qt's toplevels load EGL, to learn whether Qt may draw
+    # their frames.)
+    if [ "$shell" != qt ] && ! no_gl_mapped "$show"; then
+        fail "$shell: the show mapped $(gl_mapped "$show" | paste -sd' ')"
     fi
 }
 

@@ -233,6 +233,19 @@ pointer_hidden() {
     return 1
 }
 
+# gl_mapped PID: what of Qt's Wayland platform, an EGL vendor or a GL driver
+# the process has mapped, one name a line. glvnd's dispatch libraries, which
+# Qt's GUI library links, are no driver, nor is libwayland-egl, which SDL
+# links. no_gl_mapped PID: none of it.
+gl_mapped() {
+    grep -oE '[^/ ]*(libqwayland|libQt6WaylandClient|libEGL_|libGLX_|_dri\.so|libgallium|libvulkan_)[^/ ]*$' \
+        "/proc/$1/maps" | sort -u
+}
+no_gl_mapped() {
+    [ -r "/proc/$1/maps" ] || return 1
+    [ -z "$(gl_mapped "$1")" ]
+}
+
 # sway_windows [TITLE]: one line for every window (of exactly that title):
 # pid, focused (1/0), full screen (1/0), visible (1/0), x y width height of
 # its contents in the layout, then its title.

@@ -2,7 +2,9 @@
 // a remote-desktop session, prints "ready" once it has started, and for each
 // line "key KEYSYM" on standard input (the keysym in hexadecimal, as
 // <xkbcommon/xkbcommon-keysyms.h> names it) presses and releases that key,
-// answering "ok" or "error ...". The session ends with the program: mutter
+// for "move DX DY" moves the pointer by DX, DY (logical pixels), and for
+// "click" presses and releases the left button, answering "ok" or
+// "error ...". The session ends with the program: mutter
 // closes it when its caller leaves the bus.
 
 #include <QDBusConnection>
@@ -12,6 +14,7 @@
 #include <QString>
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -55,17 +58,31 @@ int main()
     std::fflush(stdout);
     std::string line;
     while (std::getline(std::cin, line)) {
-        if (!line.starts_with("key ")) {
+        bool ok = true;
+        if (line.starts_with("key ")) {
+            const auto keysym = static_cast<uint>(std::stoul(line.substr(4), nullptr, 16));
+            for (const bool pressed : { true, false }) {
+                QDBusMessage press = sessionCall(session, "NotifyKeyboardKeysym");
+                press << keysym << pressed;
+                ok = ok && answer(bus.call(press));
+            }
+        } else if (line.starts_with("move ")) {
+            double dx = 0, dy = 0;
+            std::istringstream(line.substr(5)) >> dx >> dy;
+            QDBusMessage move = sessionCall(session, "NotifyPointerMotionRelative");
+            move << dx << dy;
+            ok = answer(bus.call(move));
+        } else if (line == "click") {
+            // BTN_LEFT, as <linux/input-event-codes.h> numbers it.
+            for (const bool pressed : { true, false }) {
+                QDBusMessage press = sessionCall(session, "NotifyPointerButton");
+                press << 0x110 << pressed;
+                ok = ok && answer(bus.call(press));
+            }
+        } else {
             std::printf("error unknown command\n");
             std::fflush(stdout);
             continue;
-        }
-        const auto keysym = static_cast<int>(std::stoul(line.substr(4), nullptr, 16));
-        bool ok = true;
-        for (const bool pressed : { true, false }) {
-            QDBusMessage press = sessionCall(session, "NotifyKeyboardKeysym");
-            press << static_cast<uint>(keysym) << pressed;
-            ok = ok && answer(bus.call(press));
         }
         if (ok)
             std::printf("ok\n");
