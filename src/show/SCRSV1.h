@@ -89,6 +89,7 @@ private:
     void withdrawBackdrop();
     void screenChanged(QRect area);
     void coverOtherScreens();
+    void showInWindows(bool music);
     void connectLayers();
     StageGeometry stageGeometry(QRect area);
     bool startOnLayers(bool music);
