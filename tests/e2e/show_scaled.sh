@@ -8,13 +8,14 @@
 #    the show's still first frame (one gradient over the whole height, the
 #    icon at twice its size and place), and a moving frame (a bitmap and an
 #    icon file, pixel for pixel, at twice their size).
-# 2. Two monitors that QT_SCREEN_SCALE_FACTORS scales differently (the
+# 2. Input at scale 2: the first report of the pointer and moves keeping X
+#    or Y leave the show running; the first real move ends it, named in
+#    twips of the logical stage.
+# 3. Two monitors that QT_SCREEN_SCALE_FACTORS scales differently (the
 #    primary at 2, the other at 1): the primary shows the unscaled frame
 #    doubled, the other its cover in the background colour, and a key ends
 #    the show.
-# 3. Input at scale 2: the first report of the pointer and moves keeping X
-#    or Y leave the show running; the first real move ends it, named in
-#    twips of the logical stage.
+# A comparison that fails leaves its difference in the artifacts folder.
 set -u
 program=$1
 XPROBE=$2
@@ -24,8 +25,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 work=$(mktemp -d)
 pid=
+# A show that a failure leaves stopped goes on to its end; a start that
+# waits for its module in the pipe gets an empty one.
 cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then
+        kill -CONT "$pid" 2>/dev/null
+        [ -p "$work/copy/lib/tsukimi3-windows.so" ] && timeout 2 sh -c ": >'$work/copy/lib/tsukimi3-windows.so'"
+        wait_exit "$pid" 5 || { kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+    fi
     stop_xvfb
     rm -rf "${E2E_HOME:-/nonexistent}" "$work"
 }
@@ -34,8 +41,8 @@ private_home
 export QT_LOGGING_RULES=$SHOW_END_RULES
 log="$E2E_HOME/show.log"
 
-# The background colour 32 96 160 (00BBGGRR) and the gradient's last band
-# at the bottom of a 360-pixel stage, each component stopped at 1 or 2.
+# The background colour 32 96 160 (00BBGGRR), and the gradient's last band
+# at the bottom of a stage 360 pixels high, each component stopped at 1 or 2.
 BASE="32 96 160"
 BACK=$((0xA06020))
 BOTTOM="2 2 54"
@@ -69,16 +76,26 @@ moving_settings() {
         "opRmusic=0" "[Bmp Data]" "$work/slide.bmp" "$work/slide.ico" "[Midi Wave Data]"
 }
 
-# shot NAME: the root window into $work/NAME.ppm, kept as a PNG in the
-# artifacts folder.
+# shot NAME: the root window into $work/NAME.ppm once it holds still (two
+# pictures of it in a row the same), kept as a PNG in the artifacts folder.
 shot() {
-    "$XPROBE" shot "$work/$1.ppm" || fail "no picture of the screen"
+    "$XPROBE" shot "$work/$1.ppm" && "$XPROBE" shot "$work/next.ppm" || fail "no picture of the screen"
+    until cmp -s "$work/$1.ppm" "$work/next.ppm"; do
+        mv "$work/next.ppm" "$work/$1.ppm" && "$XPROBE" shot "$work/next.ppm" || fail "no picture of the screen"
+    done
     convert "$work/$1.ppm" "$artifacts/show_scaled_$1.png"
 }
 # differing A B: the number of pixels in which images A and B differ
 # (an error text where their sizes differ).
 differing() { compare -metric AE "$1" "$2" null: 2>&1; }
 same() { [ "$(differing "$1" "$2")" = 0 ]; }
+# must_match WANT GOT NAME WHAT: GOT is WANT pixel for pixel; otherwise the
+# difference goes to the artifacts folder as NAME and the test fails.
+must_match() {
+    same "$1" "$2" && return 0
+    compare "$1" "$2" "$artifacts/show_scaled_$3_diff.png" 2>/dev/null
+    fail "$4 differs in $(differing "$1" "$2") pixels (show_scaled_$3_diff.png)"
+}
 # crop IMAGE WxH+X+Y OUT
 crop() { convert "$1" -crop "$2" +repage "$3"; }
 doubled() { convert "$1" -scale 200% "$2"; }
@@ -97,19 +114,20 @@ pool_icon() {
     return 1
 }
 
-# catch_backdrop NAME [PROGRAM ARGS]: "/s" from a copy of the program whose
-# windows module lies in a pipe: the start puts the backdrop up and waits
-# for the module there. Once the backdrop is on the screen to its bottom
-# band, it is taken as NAME and the pipe gives an empty file: the module
-# does not load, the program ends with status 1, and the backdrop goes.
+# catch_backdrop NAME X Y BOTTOM: "/s", with the pointer at X,Y, from a
+# copy of the program whose windows module lies in a pipe: the start puts
+# the backdrop up and waits for the module there. Once the backdrop is on
+# the screen down to row BOTTOM, it is taken as NAME and the pipe gives an
+# empty file: the module does not load, the program ends with status 1, and
+# the backdrop goes.
 catch_backdrop() {
     local copy="$work/copy"
     rm -rf "$copy" && mkdir -p "$copy/lib" && cp "$program" "$copy/" && mkfifo "$copy/lib/tsukimi3-windows.so"
     xdotool mousemove "$2" "$3"
     "$copy/$(basename "$program")" /s 2>"$log" &
     pid=$!
-    wait_until 5 root_pixel_is "$4" "$5" "$BOTTOM" || fail "no backdrop's bottom band at $4,$5 ($1)"
-    root_pixel_is 0 0 "$BASE" || fail "the backdrop's top band is '$("$XPROBE" pixel 0 0)' ($1)"
+    wait_until 5 root_pixel_is 0 0 "$BASE" || fail "no backdrop in the background colour ($1)"
+    wait_until 5 not_black_at 0 "$4" || fail "the backdrop does not reach row $4 ($1)"
     wait_until 5 cursor_hidden || fail "pointer visible over the backdrop ($1)"
     shot "$1"
     timeout 5 sh -c ": >'$copy/lib/tsukimi3-windows.so'" || fail "the program did not wait for its module ($1)"
@@ -135,14 +153,14 @@ end_show() {
     pid=
 }
 
-# catch_still NAME BOTTOM_X BOTTOM_Y ICON_Y: the still first frame, taken
-# once the gradient reaches the bottom and the first icon is there.
+# catch_still NAME ICON_Y: the still first frame, taken once the first
+# icon is there.
 catch_still() {
-    wait_until 5 root_pixel_is "$2" "$3" "$BOTTOM" || fail "no bottom band in the show ($1)"
     wait_until 5 cursor_hidden || fail "pointer visible during the show ($1)"
-    wait_until 5 not_gradient_at 8 "$4" || fail "no icon at 0,$4 ($1)"
+    wait_until 5 not_gradient_at 8 "$2" || fail "no icon at 0,$2 ($1)"
     shot "$1"
 }
+not_black_at() { ! root_pixel_is "$1" "$2" "0 0 0"; }
 not_gradient_at() { [ "$("$XPROBE" pixel "$1" "$2")" != "$("$XPROBE" pixel 300 "$2")" ]; }
 
 # marked IMAGE R,G,B: the bounding box of the pixels in that colour, WxH+X+Y.
@@ -159,42 +177,37 @@ catch_moving() {
         kill -STOP "$pid"
         # Stopped: the screen holds still once the server has drawn what
         # the show sent before.
-        "$XPROBE" shot "$work/a.ppm" && "$XPROBE" shot "$work/b.ppm" || fail "no picture of the screen"
-        until cmp -s "$work/a.ppm" "$work/b.ppm"; do
-            mv "$work/b.ppm" "$work/a.ppm" && "$XPROBE" shot "$work/b.ppm" || fail "no picture of the screen"
-        done
+        shot "$1"
         kill -CONT "$pid"
-        bmp=$(marked "$work/a.ppm" 255,128,0)
-        ico=$(marked "$work/a.ppm" 128,0,255)
+        bmp=$(marked "$work/$1.ppm" 255,128,0)
+        ico=$(marked "$work/$1.ppm" 128,0,255)
         case "$bmp $ico" in "$want_bmp"*" $want_ico"*) break ;; esac
-        bmp=
     done
-    [ -n "$bmp" ] || convert "$work/a.ppm" "$artifacts/show_scaled_$1.png"
-    [ -n "$bmp" ] || fail "the bitmap ($bmp) and the icon ($ico) were never whole on the screen at scale $2 ($1)"
-    mv "$work/a.ppm" "$work/$1.ppm" && convert "$work/$1.ppm" "$artifacts/show_scaled_$1.png"
+    case "$bmp $ico" in "$want_bmp"*" $want_ico"*) ;; *)
+        fail "the bitmap (last at $bmp) and the icon (at $ico) were never whole on the screen at scale $2 ($1)" ;;
+    esac
     echo "$1: bitmap at $bmp, icon at $ico"
     convert "$work/slide.bmp" -scale "$((100 * $2))%" "$work/want.png"
     crop "$work/$1.ppm" "$bmp" "$work/got.png"
-    same "$work/want.png" "$work/got.png" ||
-        fail "the bitmap at scale $2 differs from its file in $(differing "$work/want.png" "$work/got.png") pixels ($1)"
+    must_match "$work/want.png" "$work/got.png" "$1_bitmap" "the bitmap at scale $2 from its file ($1)"
     convert "$work/slide_on_back.png" -scale "$((100 * $2))%" "$work/want.png"
     crop "$work/$1.ppm" "$ico" "$work/got.png"
-    same "$work/want.png" "$work/got.png" ||
-        fail "the icon at scale $2 differs from its file in $(differing "$work/want.png" "$work/got.png") pixels ($1)"
+    must_match "$work/want.png" "$work/got.png" "$1_icon" "the icon file at scale $2 from its file ($1)"
 }
 
 # 1. Unscaled on 640 x 360: the references.
 SCREEN_SIZE=640x360
 start_xvfb $SCREEN_SIZE
 still_settings
-catch_backdrop backdrop_1 600 300 0 359
+catch_backdrop backdrop_1 600 300 359
 start_show 600 300
-catch_still still_1 600 359 170
+catch_still still_1 170
 member=$(pool_icon "$work/still_1.ppm" 0 164 1) || fail "no icon of the pool at 0,164 in the unscaled frame"
 blank "$work/still_1.ppm" 0 164 32 "$work/still_1_rest.png"
 blank "$work/backdrop_1.ppm" 0 164 32 "$work/backdrop_1_rest.png"
-same "$work/backdrop_1_rest.png" "$work/still_1_rest.png" ||
-    fail "the unscaled backdrop and frame differ in $(differing "$work/backdrop_1_rest.png" "$work/still_1_rest.png") pixels"
+must_match "$work/backdrop_1_rest.png" "$work/still_1_rest.png" backdrop_1 "the unscaled frame from its backdrop"
+[ "$(convert "$work/still_1.ppm" -format '%[pixel:p{600,0}] %[pixel:p{600,359}]' info:)" = \
+    "srgb(${BASE// /,}) srgb(${BOTTOM// /,})" ] || fail "the unscaled gradient does not run from $BASE to $BOTTOM"
 end_show "unscaled still frame"
 echo "unscaled: backdrop and first frame with icon $member at 0,164"
 moving_settings
@@ -205,15 +218,14 @@ stop_xvfb
 doubled "$work/backdrop_1.ppm" "$work/backdrop_2x.png"
 doubled "$work/still_1_rest.png" "$work/still_2x_rest.png"
 
-# at_scale_2 NAME SHOT ORIGIN: the 1280 x 720 area of SHOT at ORIGIN (+X+Y)
-# is the unscaled frame doubled, the icon at 0,328 (64 x 64) apart, which
+# at_scale_2 WHAT SHOT ORIGIN NAME: the 1280 x 720 area of SHOT at ORIGIN
+# (+X+Y) is the unscaled frame doubled, the icon at 0,328 (64 x 64) apart, which
 # is an icon of the pool doubled.
 at_scale_2() {
     crop "$2" "1280x720$3" "$work/area.png"
     pool_icon "$work/area.png" 0 328 2 >/dev/null || fail "no icon of the pool, doubled, at 0,328 ($1)"
     blank "$work/area.png" 0 328 64 "$work/area_rest.png"
-    same "$work/still_2x_rest.png" "$work/area_rest.png" ||
-        fail "$1 differs from the unscaled frame doubled in $(differing "$work/still_2x_rest.png" "$work/area_rest.png") pixels"
+    must_match "$work/still_2x_rest.png" "$work/area_rest.png" "$4" "$1 from the unscaled frame doubled"
 }
 
 # 1. QT_SCALE_FACTOR=2 on 1280 x 720.
@@ -221,13 +233,12 @@ SCREEN_SIZE=1280x720
 start_xvfb $SCREEN_SIZE
 export QT_SCALE_FACTOR=2
 still_settings
-catch_backdrop backdrop_2 1200 600 0 719
+catch_backdrop backdrop_2 1200 600 719
 crop "$work/backdrop_2.ppm" 1280x720+0+0 "$work/got.png"
-same "$work/backdrop_2x.png" "$work/got.png" ||
-    fail "the backdrop at scale 2 differs from the unscaled one doubled in $(differing "$work/backdrop_2x.png" "$work/got.png") pixels"
+must_match "$work/backdrop_2x.png" "$work/got.png" backdrop_2 "the backdrop at scale 2 from the unscaled one doubled"
 start_show 1200 600
-catch_still still_2 1200 719 340
-at_scale_2 "the first frame at scale 2" "$work/still_2.ppm" +0+0
+catch_still still_2 340
+at_scale_2 "the first frame at scale 2" "$work/still_2.ppm" +0+0 still_2
 end_show "the still frame at scale 2"
 moving_settings
 start_show 1200 600
@@ -235,7 +246,7 @@ catch_moving moving_2 2
 end_show "the moving frame at scale 2"
 echo "QT_SCALE_FACTOR=2: backdrop, first frame and moving pictures doubled: ok"
 
-# 3. Input at scale 2: positions in logical pixels, 15 twips each.
+# 2. Input at scale 2: positions in logical pixels, 15 twips each.
 still_settings
 start_show 400 400
 xdotool mousemove 560 400
@@ -249,7 +260,7 @@ echo "input at scale 2: ok"
 unset QT_SCALE_FACTOR
 stop_xvfb
 
-# 2. Two monitors: the primary at scale 2, the other at 1.
+# 3. Two monitors: the primary at scale 2, the other at 1.
 start_xvfb 1920x720
 xrandr --setmonitor LEFT 1280/338x720/190+0+0 screen >/dev/null || fail "xrandr --setmonitor LEFT"
 xrandr --setmonitor RIGHT 640/169x480/127+1280+0 none >/dev/null || fail "xrandr --setmonitor RIGHT"
@@ -261,15 +272,15 @@ other_covered() {
         fail "the other monitor is not all in the background colour ($1)"
 }
 still_settings
-catch_backdrop backdrop_two 1600 200 0 719
+catch_backdrop backdrop_two 1600 200 719
 crop "$work/backdrop_two.ppm" 1280x720+0+0 "$work/got.png"
-same "$work/backdrop_2x.png" "$work/got.png" ||
-    fail "the backdrop on the primary at scale 2 differs from the unscaled one doubled in $(differing "$work/backdrop_2x.png" "$work/got.png") pixels"
+must_match "$work/backdrop_2x.png" "$work/got.png" backdrop_two \
+    "the backdrop on the primary monitor at scale 2 from the unscaled one doubled"
 other_covered "the backdrop" "$work/backdrop_two.ppm"
 SCREEN_SIZE=1280x720
 start_show 1600 200
-catch_still still_two 1200 719 340
-at_scale_2 "the primary monitor at scale 2" "$work/still_two.ppm" +0+0
+catch_still still_two 340
+at_scale_2 "the primary monitor at scale 2" "$work/still_two.ppm" +0+0 still_two
 other_covered "the show" "$work/still_two.ppm"
 end_show "two monitors at scales 2 and 1"
 echo "two monitors at scales 2 and 1: ok"
