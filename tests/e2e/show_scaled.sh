@@ -76,14 +76,15 @@ moving_settings() {
         "opRmusic=0" "[Bmp Data]" "$work/slide.bmp" "$work/slide.ico" "[Midi Wave Data]"
 }
 
-# shot NAME: the root window into $work/NAME.ppm once it holds still (two
-# pictures of it in a row the same), kept as a PNG in the artifacts folder.
+# shot NAME [ASIDE]: the root window into $work/NAME.ppm once it holds still
+# (two pictures of it in a row the same), kept as a PNG in the artifacts
+# folder unless ASIDE is given.
 shot() {
     "$XPROBE" shot "$work/$1.ppm" && "$XPROBE" shot "$work/next.ppm" || fail "no picture of the screen"
     until cmp -s "$work/$1.ppm" "$work/next.ppm"; do
         mv "$work/next.ppm" "$work/$1.ppm" && "$XPROBE" shot "$work/next.ppm" || fail "no picture of the screen"
     done
-    convert "$work/$1.ppm" "$artifacts/show_scaled_$1.png"
+    [ $# -gt 1 ] || convert "$work/$1.ppm" "$artifacts/show_scaled_$1.png"
 }
 # differing A B: the number of pixels in which images A and B differ
 # (an error text where their sizes differ).
@@ -163,13 +164,21 @@ catch_still() {
 not_black_at() { ! root_pixel_is "$1" "$2" "0 0 0"; }
 not_gradient_at() { [ "$("$XPROBE" pixel "$1" "$2")" != "$("$XPROBE" pixel 300 "$2")" ]; }
 
+# both_whole: catch_moving's boxes bmp and ico have the sizes want_bmp and
+# want_ico, the bitmap's right edge left of the icon.
+both_whole() {
+    case "$bmp $ico" in "$want_bmp"*" $want_ico"*) ;; *) return 1 ;; esac
+    local b=${bmp#*+} c=${ico#*+} w=${bmp%%x*}
+    [ $((${b%%+*} + w)) -le "${c%%+*}" ]
+}
 # marked IMAGE R,G,B: the bounding box of the pixels in that colour, WxH+X+Y.
 marked() { convert "$1" -fill black +opaque "rgb($2)" -format %@ info: 2>/dev/null; }
 
 # catch_moving NAME SCALE: stops the show again and again until a picture
 # of the screen holds the whole of both moving pictures (their frames whole
-# at SCALE times their size), then lets it go on; each picture's area
-# equals its file pixel for pixel, each pixel a SCALE x SCALE square.
+# at SCALE times their size) before the lanes cross (the bitmap, coming from
+# the left, still left of the icon), then lets it go on; each picture's
+# area equals its file pixel for pixel, each pixel a SCALE x SCALE square.
 catch_moving() {
     local bmp ico i
     local want_bmp="$((48 * $2))x$((200 * $2))+" want_ico="$((32 * $2))x$((32 * $2))+"
@@ -177,16 +186,15 @@ catch_moving() {
         kill -STOP "$pid"
         # Stopped: the screen holds still once the server has drawn what
         # the show sent before.
-        shot "$1"
+        shot "$1" aside
         kill -CONT "$pid"
         bmp=$(marked "$work/$1.ppm" 255,128,0)
         ico=$(marked "$work/$1.ppm" 128,0,255)
-        case "$bmp $ico" in "$want_bmp"*" $want_ico"*) break ;; esac
+        both_whole && break
     done
-    case "$bmp $ico" in "$want_bmp"*" $want_ico"*) ;; *)
-        fail "the bitmap (last at $bmp) and the icon (at $ico) were never whole on the screen at scale $2 ($1)" ;;
-    esac
-    echo "$1: bitmap at $bmp, icon at $ico"
+    both_whole || fail "the bitmap (last at $bmp) and the icon (at $ico) were never whole on the screen at scale $2 ($1)"
+    convert "$work/$1.ppm" "$artifacts/show_scaled_$1.png"
+    echo "$1: bitmap at $bmp, icon at $ico (picture $i of the screen)"
     convert "$work/slide.bmp" -scale "$((100 * $2))%" "$work/want.png"
     crop "$work/$1.ppm" "$bmp" "$work/got.png"
     must_match "$work/want.png" "$work/got.png" "$1_bitmap" "the bitmap at scale $2 from its file ($1)"

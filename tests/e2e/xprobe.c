@@ -65,8 +65,8 @@ static int writeShot(Display* d, const char* path)
     XWindowAttributes root;
     if (!XGetWindowAttributes(d, DefaultRootWindow(d), &root))
         return 1;
-    XImage* img = XGetImage(d, DefaultRootWindow(d), 0, 0, (unsigned)root.width, (unsigned)root.height,
-        AllPlanes, ZPixmap);
+    XImage* img = XGetImage(
+        d, DefaultRootWindow(d), 0, 0, (unsigned)root.width, (unsigned)root.height, AllPlanes, ZPixmap);
     FILE* f = img ? fopen(path, "wb") : NULL;
     if (!f) {
         if (img)
@@ -77,7 +77,8 @@ static int writeShot(Display* d, const char* path)
     for (int y = 0; y < root.height; ++y)
         for (int x = 0; x < root.width; ++x) {
             unsigned long p = XGetPixel(img, x, y);
-            const unsigned char rgb[3] = { (unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p };
+            const unsigned char rgb[3]
+                = { (unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p };
             fwrite(rgb, 1, 3, f);
         }
     XDestroyImage(img);
@@ -233,7 +234,7 @@ int main(int argc, char** argv)
         return argc == 5 ? syncStatus(d, w, 1, atoi(argv[3]), atoi(argv[4])) : syncStatus(d, w, 0, 0, 0);
     }
     fprintf(stderr,
-        "usage: xprobe cursor | pixel X Y | shot FILE | frame TIMEOUT_MS X Y R G B ... -- PROGRAM ARGS | sync WINDOW [X "
-        "Y]\n");
+        "usage: xprobe cursor | pixel X Y | shot FILE | frame TIMEOUT_MS X Y R G B ... -- PROGRAM ARGS | "
+        "sync WINDOW [X Y]\n");
     return 2;
 }
