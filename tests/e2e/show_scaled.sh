@@ -51,8 +51,8 @@ BOTTOM="2 2 54"
 # frame then puts its box at top 1 twip whatever the random draw, and the
 # first icon beside it at 0,164 (pixels), 32 x 32. slide.bmp and slide.ico
 # move in the lanes; an orange frame marks the bitmap and a violet one the
-# icon, colours that neither the gradient nor the icon pools have; the icon has a clear hole, where
-# its box's colour shows.
+# icon, colours that neither the gradient nor the icon pools have. The icon
+# has a clear hole, where its box's colour shows.
 convert -size 24x360 xc:'rgb(200,40,40)' BMP3:"$work/still.bmp" &&
     convert -size 48x200 xc:'rgb(255,128,0)' -fill 'rgb(250,200,20)' -draw 'rectangle 1,1 46,198' \
         -fill 'rgb(10,120,30)' -draw 'rectangle 6,6 20,60' -fill white -draw 'point 10,100' \
@@ -71,6 +71,8 @@ still_settings() {
     write_settings "[Screen Option]" "opBackColor=$BACK" "opBackColor2=1" "opSpeed=0" "opRandom=0" \
         "opRmusic=0" "[Bmp Data]" "$work/still.bmp" "[Midi Wave Data]"
 }
+# 90 twips a tick: both pictures are whole on the screen within half a
+# second, a second and a half before the lanes cross.
 moving_settings() {
     write_settings "[Screen Option]" "opBackColor=$BACK" "opBackColor2=1" "opSpeed=90" "opRandom=0" \
         "opRmusic=0" "[Bmp Data]" "$work/slide.bmp" "$work/slide.ico" "[Midi Wave Data]"
