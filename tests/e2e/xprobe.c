@@ -2,6 +2,8 @@
  *
  *   xprobe cursor              prints HIDDEN or VISIBLE; exit 0 when hidden
  *   xprobe pixel X Y           prints the root window's pixel as R G B
+ *   xprobe shot FILE           writes the root window's pixels to FILE as a
+ *                              binary PPM, in one request to the server
  *   xprobe frame TIMEOUT_MS X Y R G B [X Y R G B ...] -- PROGRAM ARGS...
  *                              runs PROGRAM and prints the seconds from its
  *                              exec until every listed root pixel has its
@@ -56,6 +58,31 @@ static unsigned long pixelAt(Display* d, int x, int y)
     unsigned long p = XGetPixel(img, 0, 0);
     XDestroyImage(img);
     return p;
+}
+
+static int writeShot(Display* d, const char* path)
+{
+    XWindowAttributes root;
+    if (!XGetWindowAttributes(d, DefaultRootWindow(d), &root))
+        return 1;
+    XImage* img = XGetImage(
+        d, DefaultRootWindow(d), 0, 0, (unsigned)root.width, (unsigned)root.height, AllPlanes, ZPixmap);
+    FILE* f = img ? fopen(path, "wb") : NULL;
+    if (!f) {
+        if (img)
+            XDestroyImage(img);
+        return 1;
+    }
+    fprintf(f, "P6\n%d %d\n255\n", root.width, root.height);
+    for (int y = 0; y < root.height; ++y)
+        for (int x = 0; x < root.width; ++x) {
+            unsigned long p = XGetPixel(img, x, y);
+            const unsigned char rgb[3]
+                = { (unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p };
+            fwrite(rgb, 1, 3, f);
+        }
+    XDestroyImage(img);
+    return fclose(f) == 0 ? 0 : 1;
 }
 
 static int near(unsigned long p, int r, int g, int b)
@@ -160,6 +187,8 @@ int main(int argc, char** argv)
         printf("%lu %lu %lu\n", (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
         return 0;
     }
+    if (argc == 3 && strcmp(argv[1], "shot") == 0)
+        return writeShot(d, argv[2]);
     if (argc >= 4 && strcmp(argv[1], "frame") == 0) {
         int timeoutMs = atoi(argv[2]);
         int i = 3, n = 0;
@@ -205,7 +234,7 @@ int main(int argc, char** argv)
         return argc == 5 ? syncStatus(d, w, 1, atoi(argv[3]), atoi(argv[4])) : syncStatus(d, w, 0, 0, 0);
     }
     fprintf(stderr,
-        "usage: xprobe cursor | pixel X Y | frame TIMEOUT_MS X Y R G B ... -- PROGRAM ARGS | sync WINDOW [X "
-        "Y]\n");
+        "usage: xprobe cursor | pixel X Y | shot FILE | frame TIMEOUT_MS X Y R G B ... -- PROGRAM ARGS | "
+        "sync WINDOW [X Y]\n");
     return 2;
 }
