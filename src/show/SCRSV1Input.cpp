@@ -101,10 +101,13 @@ void SCRSV1::surfaceClick()
 }
 
 // A cover has no boxes: every report over it counts, in the show window's
-// coordinates, so one rule spans all screens.
+// coordinates, so one rule spans all screens. Taken from the window's
+// corner in global coordinates: where screens have different scales, Qt
+// maps a position on another screen through that screen's scale, which
+// would move a still coordinate between one report and the next.
 void SCRSV1::coverMouseMove(QPoint global)
 {
-    mouseMoveAt(mapFromGlobal(global));
+    mouseMoveAt(global - mapToGlobal(QPoint(0, 0)));
 }
 
 void SCRSV1::surfaceMouseMove(QPoint pixel)

@@ -292,5 +292,12 @@ start_show 1600 200
 catch_still still_two 340
 at_scale_2 "the primary monitor at scale 2" "$work/still_two.ppm" +0+0 still_two
 other_covered "the show" "$work/still_two.ppm"
+# The pointer rule over the other monitor at its own scale: the first
+# report (the cover coming under the pointer at 1600,200) is only recorded,
+# and moves that keep its X or its Y leave the show running.
+xdotool mousemove 1700 200
+synced "$win" 1700 200 || fail "a move keeping Y over the other monitor ended the show"
+xdotool mousemove 1600 300
+synced "$win" 1600 300 || fail "a move keeping X over the other monitor ended the show"
 end_show "two monitors at scales 2 and 1"
 echo "two monitors at scales 2 and 1: ok"
