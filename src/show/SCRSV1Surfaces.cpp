@@ -181,6 +181,8 @@ wayland::ShowInput SCRSV1::layerInput()
         },
         // The compositor has gone: so has the session.
         [this] { close(); },
+        // The compositor's size of the stage is the stage's.
+        [this](QSize size) { screenChanged(QRect(QPoint(0, 0), size)); },
     };
 }
 

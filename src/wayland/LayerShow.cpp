@@ -98,7 +98,8 @@ void Connection::configured(Output& o, QSize size)
         size = o.size;
     const bool first = !s.configured;
     s.configured = true;
-    if (first || size != s.size) {
+    const bool resized = !first && size != s.size;
+    if (first || resized) {
         s.size = size;
         fill(o);
     }
@@ -106,6 +107,10 @@ void Connection::configured(Output& o, QSize size)
     if (first)
         qCInfo(lcSurfaces, "%s on %s, %dx%d", o.stage ? "stage" : "cover", o.name.c_str(), size.width(),
             size.height());
+    // The show draws its stage anew at the new size (until then the old
+    // background is stretched to it).
+    if (resized && o.stage && input.stageResized)
+        input.stageResized(size);
 }
 
 void Connection::closed(Output& o)

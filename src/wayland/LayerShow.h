@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -38,6 +39,9 @@ struct ShowInput {
     // The connection to the compositor broke, or the compositor asked a
     // window of the show's (a toplevel) to close.
     std::function<void()> lost;
+    // The stage's output took another size (it turned, or changed its mode
+    // or scale), in logical pixels; the compositor's size is the stage's.
+    std::function<void(QSize size)> stageResized;
 };
 
 class LayerShow {
