@@ -1,7 +1,12 @@
 #pragma once
 
 // Which screens have a cover while the show runs: every screen but the
-// stage's, each with one cover, as screens come and go.
+// stage's, each with one cover, as screens come and go. One rule for every
+// path: the show's windows on X11 (ScreenCovers) and the show's own Wayland
+// surfaces (wayland::OutputBook) decide their covers here. Which screen
+// shows the stage is the path's to tell: on X11 the show window stays where
+// it was put, so a screen that comes where the stage's screen went shows it
+// again; a Wayland surface goes with its output.
 
 #include <algorithm>
 #include <vector>

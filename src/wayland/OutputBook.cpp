@@ -1,5 +1,7 @@
 #include "wayland/OutputBook.h"
 
+#include "show/CoverPlan.h"
+
 #include <algorithm>
 
 namespace wayland {
@@ -28,10 +30,40 @@ std::vector<OutputBook::Action> OutputBook::described(Id output, const std::stri
         return {};
     // Where no output was there at the start, the first that comes gets
     // the stage.
-    const Action::Kind kind = m_stagePlaced ? Action::Kind::Cover : Action::Kind::Stage;
-    e->carries = m_stagePlaced ? Carries::Cover : Carries::Stage;
-    m_stagePlaced = true;
-    return { { kind, output } };
+    if (!m_stagePlaced) {
+        m_stagePlaced = true;
+        e->carries = Carries::Stage;
+        return { { Action::Kind::Stage, output } };
+    }
+    return covers();
+}
+
+// The covers as the cover plan has them: every described output but the
+// stage's (and but those whose surface the compositor closed) has one.
+std::vector<OutputBook::Action> OutputBook::covers()
+{
+    std::vector<Id> screens, covered;
+    Id stage = 0;
+    for (const Entry& e : m_outputs) {
+        if (!e.described || e.carries == Carries::Closed)
+            continue;
+        screens.push_back(e.id);
+        if (e.carries == Carries::Cover)
+            covered.push_back(e.id);
+        if (e.carries == Carries::Stage)
+            stage = e.id;
+    }
+    const show::CoverPlan<Id> plan = show::planCovers(covered, screens, stage);
+    std::vector<Action> actions;
+    for (const Id id : plan.drop) {
+        find(id)->carries = Carries::Nothing;
+        actions.push_back({ Action::Kind::Drop, id });
+    }
+    for (const Id id : plan.add) {
+        find(id)->carries = Carries::Cover;
+        actions.push_back({ Action::Kind::Cover, id });
+    }
+    return actions;
 }
 
 std::vector<OutputBook::Action> OutputBook::started(const std::string& primaryName)
@@ -57,11 +89,8 @@ std::vector<OutputBook::Action> OutputBook::started(const std::string& primaryNa
         stage->carries = Carries::Stage;
         actions.push_back({ Action::Kind::Stage, stage->id });
     }
-    for (Entry& e : m_outputs)
-        if (e.described && &e != stage) {
-            e.carries = Carries::Cover;
-            actions.push_back({ Action::Kind::Cover, e.id });
-        }
+    const std::vector<Action> added = covers();
+    actions.insert(actions.end(), added.begin(), added.end());
     return actions;
 }
 

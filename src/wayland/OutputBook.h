@@ -1,9 +1,10 @@
 #pragma once
 
 // Which output carries what during a show on layer surfaces: the stage on
-// the primary output, a cover on every other, from the moment an output is
-// described (its name and place are known) until it goes. Plain
-// bookkeeping, no protocol: the client turns the actions into surfaces.
+// the primary output, a cover on every other (as the show's cover plan has
+// it, show/CoverPlan.h), from the moment an output is described (its name
+// and place are known) until it goes. Plain bookkeeping, no protocol: the
+// client turns the actions into surfaces.
 
 #include <cstdint>
 #include <string>
@@ -50,6 +51,7 @@ private:
         Carries carries = Carries::Nothing;
     };
     Entry* find(Id output);
+    std::vector<Action> covers();
     std::vector<Action> drop(Id output, bool forget);
 
     std::vector<Entry> m_outputs; // in the order announced
