@@ -5,6 +5,7 @@
 
 #include "demo/PictureWriter.h"
 #include "show/Stage.h"
+#include "support/GuiApplication.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -37,17 +38,7 @@ std::string text(const QString& s)
 // QImage needs no application, but QIcon and the image plugins do.
 class Resources : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (QGuiApplication::instance())
-            return;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "icons_test";
-        static char* argv[] = { name, nullptr };
-        new QGuiApplication(argc, argv); // lives until the process ends
-    }
+    static void SetUpTestSuite() { support::guiApplication(); }
 };
 
 QStringList allIconPaths()

@@ -2,6 +2,7 @@
 // draws with them.
 
 #include "demo/PictureWriter.h"
+#include "support/GuiApplication.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -45,17 +46,7 @@ std::string text(const QString& s)
 // QImage needs no application, but QIcon and the image plugins do.
 class WithApplication : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (QGuiApplication::instance())
-            return;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "demo_tools_test";
-        static char* argv[] = { name, nullptr };
-        new QGuiApplication(argc, argv); // lives until the process ends
-    }
+    static void SetUpTestSuite() { support::guiApplication(); }
 };
 
 // A test card: every pixel differs from its right and lower neighbours, so a
