@@ -9,7 +9,13 @@
 # the first paint side by side with xscreensaver's slidescreen in alternate
 # runs of that tool. The first frame is the program's backdrop where it has
 # one; "windows up" is when the show's own windows took over from it (their
-# first frame is the same, with the first icon at the left edge).
+# first frame is the same, with the first icon at the left edge). Run as
+# root with sway, grim and mutter there (WAYLAND=0 leaves it out), the
+# Wayland start follows, beside the X11 start of the same build in
+# alternate rounds: under a headless sway and a headless mutter, from the
+# fork to the first frame that the compositor says it drew with the show's
+# stage (RUNS rounds; PIXEL_RUNS (5) more under sway, each held against
+# grim's reads of the output).
 #   bench/startup.sh [build dir] [earlier build dir]
 # An earlier build dir needs only its TSUKIMI3.SCR (and its lib/ folder).
 set -eu
@@ -126,6 +132,83 @@ for music in off on; do
 done
 echo "resident memory while showing (this build, music off): $(cat "$HOME/memory.rss") kB" \
     "(peak $(cat "$HOME/memory.hwm") kB)"
+
+# The Wayland start beside the X11 start, in alternate rounds of the same
+# build: the show under a headless sway (layer shell) and a headless mutter
+# (the show's own toplevels), each with one 1920 x 1080 output, run by the
+# end-to-end tests' user, music off. On Wayland the measure is the
+# compositor's own: the time that it gives the first frame it drew with the
+# stage's surface (wayland_first_frame.py), from the fork. Needs root, sway
+# and mutter; else left out.
+if [ "$(id -u)" = 0 ] && [ "${WAYLAND:-1}" = 1 ] && command -v sway grim mutter dbus-daemon >/dev/null; then
+    . "$root/tests/e2e/wayland_lib.sh"
+    x_env=(HOME="$HOME" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR")
+    WLINPUT="$build/tests/e2e/wlinput"
+    W_OUTPUTS=1 OUT1_W=1920 OUT1_H=1080
+    start_sway
+    sway_wayland=$W_WAYLAND
+    trap 'set +e; [ -n "${mutter_pid:-}" ] && kill "$mutter_pid" && wait "$mutter_pid"; stop_bus; stop_sway; stop_xvfb
+        rm -rf "${E2E_HOME:-/nonexistent}"' EXIT
+    . "$root/tests/idle/idle_lib.sh"
+    out=$(as_user dbus-daemon --session --fork --print-address=1 --print-pid=1) || { echo "no session bus" >&2; exit 1; }
+    mutter_bus=$(echo "$out" | sed -n 1p) BUS_PID=$(echo "$out" | sed -n 2p)
+    spawn_as_user mutter_pid "$W_DIR/mutter.log" env DBUS_SESSION_BUS_ADDRESS="$mutter_bus" \
+        mutter --headless --virtual-monitor 1920x1080 --wayland --no-x11 --wayland-display tsukimi3-mutter
+    wait_until 20 test -S "$W_RUN/tsukimi3-mutter" || { cat "$W_DIR/mutter.log" >&2; echo "no mutter" >&2; exit 1; }
+    wl_program=$(user_readable "$build/TSUKIMI3.SCR")
+    cp "$E2E_HOME/a.bmp" "$E2E_HOME/b.bmp" "$W_HOME/"
+    write_settings "[Screen Option]" "opBackColor=16777215" "opBackColor2=1" "opSpeed=50" "opRandom=0" \
+        "opRmusic=0" "[Bmp Data]" "$W_HOME/a.bmp" "$W_HOME/b.bmp" "[Midi Wave Data]"
+    chown -R "$E2E_UID:$E2E_GID" "$W_HOME"
+    # wayland_run DISPLAY [--pixels ...]: the line of wayland_first_frame.py.
+    wayland_run() {
+        local display=$1
+        shift
+        env -u DISPLAY HOME="$W_HOME" XDG_CONFIG_HOME="$W_HOME/config" XDG_RUNTIME_DIR="$W_RUN" \
+            WAYLAND_DISPLAY="$display" DBUS_SESSION_BUS_ADDRESS="$mutter_bus" QT_QPA_PLATFORM=wayland \
+            SDL_AUDIODRIVER=dummy python3 "$root/bench/wayland_first_frame.py" "$E2E_UID" "$E2E_GID" "$@" \
+            -- "$wl_program" /s
+    }
+    : >"$W_DIR/wayland.results"
+    for i in $(seq 1 "$runs"); do
+        (export "${x_env[@]}"; settings_with_music off; echo "x11 $(one_run "$build/TSUKIMI3.SCR")") \
+            >>"$W_DIR/wayland.results"
+        echo "sway $(wayland_run "$sway_wayland")" >>"$W_DIR/wayland.results"
+        echo "mutter $(wayland_run tsukimi3-mutter)" >>"$W_DIR/wayland.results"
+    done
+    # The compositor's time held against the pixels, once a round: grim
+    # reads the band at row 300 of the gradient meanwhile, one pixel a poll.
+    for i in $(seq 1 "${PIXEL_RUNS:-5}"); do
+        echo "swaypixels $(wayland_run "$sway_wayland" --pixels 165,165,165 960,300)" >>"$W_DIR/wayland.results"
+    done
+    column() { awk -v l="$1" -v k="$2" '$1 == l { for (i = 2; i < NF; i++) if ($i == k) print $(i + 1) }' \
+        "$W_DIR/wayland.results" | grep -v '^-$'; }
+    x11_column() { awk '$1 == "x11" {print $2}' "$W_DIR/wayland.results"; }
+    summary() { tr ' ' '\n' | grep . | median | tr '\n' ' '; }
+    spread() { sort -n | sed -n '1p;$p' | paste -sd-; }
+    echo "the first frame on Wayland beside X11, this build, music off, $runs alternate rounds (s), median (min-max):"
+    printf '  %-44s %s(%s)\n' "X11 (Xvfb): complete first frame, pixels" "$(x11_column | summary)" "$(x11_column | spread)"
+    for c in sway mutter; do
+        printf '  %-44s %s(%s)\n' "$c: drawn, the compositor's time" "$(column $c drawn | summary)" \
+            "$(column $c drawn | spread)"
+        printf '  %-44s %s(%s)\n' "$c: the answer read by the show" "$(column $c read | summary)" \
+            "$(column $c read | spread)"
+        printf '  %-44s %s(%s)\n' "$c: the stage's surface sized (log line)" "$(column $c sized | summary)" \
+            "$(column $c sized | spread)"
+    done
+    echo "  held against the pixels under sway (grim, one pixel a poll): drawn, then the poll that saw it"
+    awk '$1 == "swaypixels" { printf "    drawn %s, seen by the poll %s-%s\n", $3, $10, $9 }' "$W_DIR/wayland.results"
+    # The library's stops wait on what they end, which then gives its signal's status.
+    set +e
+    stop_sway
+    kill "$mutter_pid" && wait "$mutter_pid"
+    mutter_pid=
+    stop_bus
+    set -e
+    export "${x_env[@]}"
+else
+    echo "(not root, or no sway, grim, mutter or dbus-daemon: the Wayland start is left out)"
+fi
 
 # The first paint against slidescreen, with the same tool and in the same
 # minutes; the tool writes its own settings-free runs.

@@ -29,9 +29,12 @@
 namespace wayland {
 
 // The surfaces as the compositor takes them, one line each when
-// "tsukimi3.wayland.info" is on: an output's surface first sized, the
-// pointer first over the show, the panel up and gone. The end-to-end tests
-// wait for them where the compositor gives no screenshots.
+// "tsukimi3.wayland.info" is on: an output's surface first sized, and then
+// first shown on its output (when the compositor says so: the time it
+// gives, and the show's), the pointer first over the show, the panel up
+// and gone. The end-to-end tests wait for them where the compositor gives
+// no screenshots; the start-up benchmark reads the times of the first
+// showing.
 Q_DECLARE_LOGGING_CATEGORY(lcSurfaces)
 
 // An output's surface: the stage's or a cover, with its role's objects.
@@ -41,6 +44,7 @@ struct Surface {
     wp_viewport* viewport = nullptr;
     bool configured = false;
     QSize size;
+    bool shown = false; // the compositor said it showed the surface's content
 };
 
 struct Output {
@@ -147,6 +151,17 @@ struct LayerShow::Connection {
     void dropBuffer(BufferId id);
     void attach(wl_surface* surface, BufferId id);
     BufferId coverBuffer(QSize size);
+
+    // Shown.cpp: the output's surface as the compositor draws it, the
+    // first frame that the compositor drew with its content told in the
+    // log; asked for with each commit until then.
+    void tellWhenShown(Output& output);
+    struct Shown {
+        Connection* wl = nullptr;
+        wl_callback* frame = nullptr;
+        OutputBook::Id output = 0;
+    };
+    std::vector<std::unique_ptr<Shown>> shown; // asked for, not yet answered
 
     // LayerShow.cpp: the surfaces, as the book and the role say.
     void apply(const std::vector<OutputBook::Action>& actions);

@@ -103,6 +103,7 @@ void Connection::configured(Output& o, QSize size)
         s.size = size;
         fill(o);
     }
+    tellWhenShown(o);
     wl_surface_commit(s.surface);
     if (first)
         qCInfo(lcSurfaces, "%s on %s, %dx%d", o.stage ? "stage" : "cover", o.name.c_str(), size.width(),
@@ -269,8 +270,10 @@ void LayerShow::commit()
 {
     Connection& wl = *m_wl;
     for (auto& o : wl.outputs)
-        if (o->stage && o->surface && o->surface->configured)
+        if (o->stage && o->surface && o->surface->configured) {
+            wl.tellWhenShown(*o);
             wl_surface_commit(o->surface->surface);
+        }
 }
 
 void LayerShow::openPanel(const QImage& image, PanelInput input)

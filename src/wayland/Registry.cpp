@@ -96,6 +96,8 @@ Connection::~Connection()
         if (o->output)
             wl_output_destroy(o->output);
     }
+    for (auto& s : shown)
+        wl_callback_destroy(s->frame);
     for (void* buffer : buffers.takeAll())
         wl_buffer_destroy(static_cast<wl_buffer*>(buffer));
     releaseSeat();
