@@ -176,7 +176,10 @@ void SCRSV1::closeEvent(QCloseEvent* event)
 
 void SCRSV1::Form_Unload()
 {
-    m_unloaded = true;
+    // The end sends what the window system still has pending, which may
+    // bring another close; the unload runs once.
+    if (std::exchange(m_unloaded, true))
+        return;
     MMControl1.send("close");
     desktop::ShowCursor(true);
     process::terminateNow(0);

@@ -160,25 +160,33 @@ wayland::ShowInput SCRSV1::layerInput()
         else
             mouseMoveAt(pixel);
     };
+    // Once the unload has begun, input that its last dispatch of the
+    // compositor's events brings is no longer the show's.
+    const auto whileShown = [this](auto handler) {
+        return [this, handler](auto... args) {
+            if (!m_unloaded)
+                handler(args...);
+        };
+    };
     return {
-        [this, move](QPoint pixel, bool onStage) {
+        whileShown([this, move](QPoint pixel, bool onStage) {
             if (appearanceCounts())
                 move(pixel, onStage);
-        },
-        [this, move](QPoint pixel, bool onStage) {
+        }),
+        whileShown([this, move](QPoint pixel, bool onStage) {
             m_pointerMoved = true;
             move(pixel, onStage);
-        },
-        [this](QPoint pixel, bool onStage) {
+        }),
+        whileShown([this](QPoint pixel, bool onStage) {
             if (onStage)
                 pressAt(pixel);
             else
                 surfaceClick();
-        },
-        [this](const QString& key) {
+        }),
+        whileShown([this](const QString& key) {
             qCInfo(lcEnd, "ended by the key %s", qPrintable(key));
             anyKeyDown();
-        },
+        }),
         // The compositor has gone: so has the session.
         [this] { close(); },
         // The compositor's size of the stage is the stage's.
