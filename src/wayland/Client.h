@@ -98,7 +98,7 @@ struct LayerShow::Connection {
     OutputBook book;
 
     bool started = false; // start() took the surfaces and the input
-    bool early = false; // the surfaces went up before start() (prepareProcess)
+    bool early = false; // the surfaces went up before start() (prepareProcess), until settle()
     bool broken = false;
     BufferId background = 0;
     BufferId earlyBackground = 0; // the stage's before start(): the connection's own

@@ -277,7 +277,7 @@ void LayerShow::start(
         const Output* stage = wl.outputById(wl.book.stageOutput());
         qCInfo(lcSurfaces, "the show took over the surfaces, the stage on %s%s",
             stage ? stage->name.c_str() : "no output",
-            stage && primaryName != QString::fromStdString(stage->name) ? " (not the primary screen)" : "");
+            stage && primaryName != QString::fromStdString(stage->name) ? ", not the primary screen" : "");
     } else {
         wl.apply(wl.book.started(primaryName.toStdString()));
     }
@@ -302,6 +302,10 @@ bool LayerShow::settle()
     Connection& wl = *m_wl;
     if (wl.broken || wl_display_roundtrip(wl.display) < 0)
         return false;
+    // The compositor has the show's own content on the surfaces that stood
+    // before it (told once).
+    if (std::exchange(wl.early, false))
+        qCInfo(lcSurfaces, "the show's content on the surfaces that stood before it");
     return wl.book.stageOutput() != 0;
 }
 
