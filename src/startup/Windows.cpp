@@ -35,7 +35,7 @@ int runWindows(char* program, Dispatch open, show::Backdrop* backdrop, int close
     // offscreen platform, makes no window of the compositor's. Its surfaces
     // go up at once in the show's background, while Qt and the show load.
     if (open.show && !open.settingsDialog)
-        wayland::LayerShow::prepareProcess(show::SCRSV1::firstLook());
+        wayland::LayerShow::prepareProcess(&show::SCRSV1::firstLook);
     int qtArgc = 1;
     char* qtArgv[] = { program, nullptr };
     QApplication app(qtArgc, qtArgv);

@@ -3,10 +3,9 @@
 // the stage's boxes as subsurfaces of its output's surface, and the panel
 // above them.
 
+#include "show/Geometry.h"
 #include "wayland/BoxView.h"
 #include "wayland/Client.h"
-
-#include "show/Geometry.h"
 
 #include <QAbstractEventDispatcher>
 #include <algorithm>
@@ -97,7 +96,8 @@ void Connection::raiseEarly(const FirstLook& look)
     if (look.gradient) {
         const show::StageGeometry geometry(primary->size.width(), primary->size.height(), 1);
         for (const show::BandFill& band : geometry.gradient(static_cast<std::int32_t>(look.backColor))) {
-            const QRect rows = QRect(band.rect.x, band.rect.y, band.rect.width, band.rect.height) & image.rect();
+            const QRect rows
+                = QRect(band.rect.x, band.rect.y, band.rect.width, band.rect.height) & image.rect();
             const QRgb pixel = qRgb(band.red, band.green, band.blue);
             for (int y = rows.top(); y <= rows.bottom(); ++y) {
                 auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));

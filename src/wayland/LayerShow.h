@@ -71,8 +71,9 @@ public:
     // stage's on the output that Qt will call primary, a cover on every
     // other, committed with their content and sent (nothing waits for the
     // compositor's frame); start() adopts them, and the input that reaches
-    // them before it waits for start()'s callbacks. True then.
-    static bool prepareProcess(const FirstLook& look);
+    // them before it waits for start()'s callbacks. look is asked only
+    // then. True then.
+    static bool prepareProcess(const std::function<FirstLook()>& look);
     // prepareProcess() set Qt's platform.
     static bool preparedProcess();
     ~LayerShow();
