@@ -15,7 +15,8 @@
 # alternate rounds: under a headless sway and a headless mutter, from the
 # fork to the first frame that the compositor says it drew with the show's
 # stage (RUNS rounds; PIXEL_RUNS (5) more under sway, each held against
-# grim's reads of the output).
+# grim's reads of the output); the earlier build, when given, in the same
+# Wayland rounds ("earliersway", "earliermutter").
 #   bench/startup.sh [build dir] [earlier build dir]
 # An earlier build dir needs only its TSUKIMI3.SCR (and its lib/ folder).
 set -eu
@@ -156,18 +157,20 @@ if [ "$(id -u)" = 0 ] && [ "${WAYLAND:-1}" = 1 ] && command -v sway grim mutter 
         mutter --headless --virtual-monitor 1920x1080 --wayland --no-x11 --wayland-display tsukimi3-mutter
     wait_until 20 test -S "$W_RUN/tsukimi3-mutter" || { cat "$W_DIR/mutter.log" >&2; echo "no mutter" >&2; exit 1; }
     wl_program=$(user_readable "$build/TSUKIMI3.SCR")
+    wl_earlier=${earlier:+$(user_readable "$earlier/TSUKIMI3.SCR")}
     cp "$E2E_HOME/a.bmp" "$E2E_HOME/b.bmp" "$W_HOME/"
     write_settings "[Screen Option]" "opBackColor=16777215" "opBackColor2=1" "opSpeed=50" "opRandom=0" \
         "opRmusic=0" "[Bmp Data]" "$W_HOME/a.bmp" "$W_HOME/b.bmp" "[Midi Wave Data]"
     chown -R "$E2E_UID:$E2E_GID" "$W_HOME"
-    # wayland_run DISPLAY [--pixels ...]: the line of wayland_first_frame.py.
+    # wayland_run DISPLAY [--pixels ...]: the line of wayland_first_frame.py
+    # (WL_PROGRAM: another program than this build's).
     wayland_run() {
         local display=$1
         shift
         env -u DISPLAY HOME="$W_HOME" XDG_CONFIG_HOME="$W_HOME/config" XDG_RUNTIME_DIR="$W_RUN" \
             WAYLAND_DISPLAY="$display" DBUS_SESSION_BUS_ADDRESS="$mutter_bus" QT_QPA_PLATFORM=wayland \
             SDL_AUDIODRIVER=dummy python3 "$root/bench/wayland_first_frame.py" "$E2E_UID" "$E2E_GID" "$@" \
-            -- "$wl_program" /s
+            -- "${WL_PROGRAM:-$wl_program}" /s
     }
     : >"$W_DIR/wayland.results"
     for i in $(seq 1 "$runs"); do
@@ -175,6 +178,10 @@ if [ "$(id -u)" = 0 ] && [ "${WAYLAND:-1}" = 1 ] && command -v sway grim mutter 
             >>"$W_DIR/wayland.results"
         echo "sway $(wayland_run "$sway_wayland")" >>"$W_DIR/wayland.results"
         echo "mutter $(wayland_run tsukimi3-mutter)" >>"$W_DIR/wayland.results"
+        if [ -n "$wl_earlier" ]; then
+            echo "earliersway $(WL_PROGRAM=$wl_earlier wayland_run "$sway_wayland")" >>"$W_DIR/wayland.results"
+            echo "earliermutter $(WL_PROGRAM=$wl_earlier wayland_run tsukimi3-mutter)" >>"$W_DIR/wayland.results"
+        fi
     done
     # The compositor's time held against the pixels, once a round: grim
     # reads the band at row 300 of the gradient meanwhile, one pixel a poll.
@@ -188,7 +195,9 @@ if [ "$(id -u)" = 0 ] && [ "${WAYLAND:-1}" = 1 ] && command -v sway grim mutter 
     spread() { sort -n | sed -n '1p;$p' | paste -sd-; }
     echo "the first frame on Wayland beside X11, this build, music off, $runs alternate rounds (s), median (min-max):"
     printf '  %-44s %s(%s)\n' "X11 (Xvfb): complete first frame, pixels" "$(x11_column | summary)" "$(x11_column | spread)"
-    for c in sway mutter; do
+    subjects=(sway mutter)
+    [ -z "$wl_earlier" ] || subjects+=(earliersway earliermutter)
+    for c in "${subjects[@]}"; do
         printf '  %-44s %s(%s)\n' "$c: drawn, the compositor's time" "$(column $c drawn | summary)" \
             "$(column $c drawn | spread)"
         printf '  %-44s %s(%s)\n' "$c: the answer read by the show" "$(column $c read | summary)" \

@@ -106,6 +106,13 @@ void SCRSV1::prepareMusic()
         mci::MciDevice::prepareOutput();
 }
 
+wayland::LayerShow::FirstLook SCRSV1::firstLook()
+{
+    const settings::ShowValues values = readShowSettings();
+    Stage scratch;
+    return { applySettings(scratch, values).backColor, drawsGradient(values) };
+}
+
 void SCRSV1::connectHandlers()
 {
     // The host taking its window away ends the show as a close would.

@@ -38,6 +38,10 @@ public:
     // music's audio output up ahead, on a thread of its own, when the
     // settings file asks for music. The show itself decides nothing here.
     static void prepareMusic();
+    // The show's first background, from its settings as the load reads
+    // them, for the Wayland surfaces that stand before the load
+    // (wayland::LayerShow::prepareProcess).
+    static wayland::LayerShow::FirstLook firstLook();
 
     const Stage& stage() const { return m_stage; }
 

@@ -32,9 +32,10 @@ int runWindows(char* program, Dispatch open, show::Backdrop* backdrop, int close
     // that nothing on the command line is taken as a Qt option.
     process::prepareProcess();
     // The show alone, on Wayland: its own client draws it, and Qt, on its
-    // offscreen platform, makes no window of the compositor's.
+    // offscreen platform, makes no window of the compositor's. Its surfaces
+    // go up at once in the show's background, while Qt and the show load.
     if (open.show && !open.settingsDialog)
-        wayland::LayerShow::prepareProcess();
+        wayland::LayerShow::prepareProcess(&show::SCRSV1::firstLook);
     int qtArgc = 1;
     char* qtArgv[] = { program, nullptr };
     QApplication app(qtArgc, qtArgv);

@@ -15,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -96,15 +97,19 @@ struct LayerShow::Connection {
     std::vector<std::unique_ptr<Output>> outputs;
     OutputBook book;
 
-    bool started = false;
+    bool started = false; // start() took the surfaces and the input
+    bool early = false; // the surfaces went up before start() (prepareProcess), until settle()
     bool broken = false;
     BufferId background = 0;
+    BufferId earlyBackground = 0; // the stage's before start(): the connection's own
     QColor coverColour;
     std::map<std::pair<int, int>, BufferId> coverBuffers; // by size
     int boxCount = 0;
     std::vector<BoxSurface> boxes;
     QPoint stageOrigin; // the stage output's position in the layout
     ShowInput input;
+    // The input that came before start() gave its callbacks, in order.
+    std::vector<std::function<void(ShowInput&)>> earlyInput;
 
     wl_surface* pointerSurface = nullptr;
     bool pointerCame = false; // over one of the show's surfaces, once
@@ -143,6 +148,8 @@ struct LayerShow::Connection {
 
     // Seat.cpp
     void watchSeat();
+    // Hands event to the show's input, or keeps it until start() does.
+    void toShow(std::function<void(ShowInput&)> event);
     Qt::KeyboardModifiers modifiers() const;
     void releaseSeat();
 
@@ -166,6 +173,9 @@ struct LayerShow::Connection {
     // LayerShow.cpp: the surfaces, as the book and the role say.
     void apply(const std::vector<OutputBook::Action>& actions);
     void createSurface(Output& output, bool stage);
+    void createBoxes(Output& stage);
+    // prepareProcess(): the surfaces up before the show's start, in look.
+    void raiseEarly(const FirstLook& look);
     void destroySurface(Output& output);
     void destroyBoxes();
     void destroyPanel();

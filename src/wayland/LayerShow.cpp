@@ -3,10 +3,13 @@
 // the stage's boxes as subsurfaces of its output's surface, and the panel
 // above them.
 
+#include "show/Geometry.h"
 #include "wayland/BoxView.h"
 #include "wayland/Client.h"
 
 #include <QAbstractEventDispatcher>
+#include <algorithm>
+#include <utility>
 
 namespace wayland {
 
@@ -43,23 +46,76 @@ void Connection::createSurface(Output& o, bool stage)
     o.surface->role = role->give(o.surface->surface, o);
     if (stage) {
         stageOrigin = o.position;
-        // The boxes, each above the one before, none taking input: the
-        // pointer is always over the stage's surface.
-        for (int i = 0; i < boxCount; ++i) {
-            BoxSurface b;
-            b.surface = wl_compositor_create_surface(compositor);
-            b.subsurface = wl_subcompositor_get_subsurface(subcompositor, b.surface, o.surface->surface);
-            wl_region* none = wl_compositor_create_region(compositor);
-            wl_surface_set_input_region(b.surface, none);
-            wl_region_destroy(none);
-            if (viewporter)
-                b.viewport = wp_viewporter_get_viewport(viewporter, b.surface);
-            boxes.push_back(b);
-        }
+        createBoxes(o);
     }
     // The first commit, without a buffer: the compositor answers with the
     // size (the output's) in a configure event.
     wl_surface_commit(o.surface->surface);
+}
+
+// The boxes, each above the one before, none taking input: the pointer is
+// always over the stage's surface. Made once the show has said how many
+// (start()): surfaces put up before it have none until then.
+void Connection::createBoxes(Output& o)
+{
+    while (int(boxes.size()) < boxCount) {
+        BoxSurface b;
+        b.surface = wl_compositor_create_surface(compositor);
+        b.subsurface = wl_subcompositor_get_subsurface(subcompositor, b.surface, o.surface->surface);
+        wl_region* none = wl_compositor_create_region(compositor);
+        wl_surface_set_input_region(b.surface, none);
+        wl_region_destroy(none);
+        if (viewporter)
+            b.viewport = wp_viewporter_get_viewport(viewporter, b.surface);
+        boxes.push_back(b);
+    }
+}
+
+// The surfaces before the show's start: the stage on the output that Qt
+// will call its primary screen (the first of the screens that
+// prepareProcess() gives it, see QtScreens.h), covers on the others, in the
+// show's first background. Their configure comes in one round trip, and
+// each is committed with its content there (configured()); what is sent
+// is flushed, and the compositor draws it on its next frame while Qt loads.
+void Connection::raiseEarly(const FirstLook& look)
+{
+    const Output* primary = nullptr;
+    for (const auto& o : outputs)
+        if (o->done && !o->size.isEmpty()) {
+            primary = o.get();
+            break;
+        }
+    if (!primary)
+        return;
+    const QColor colour(
+        int(look.backColor & 0xFF), int((look.backColor >> 8) & 0xFF), int((look.backColor >> 16) & 0xFF));
+    // The background as the show's painter makes it: the colour, then every
+    // band of the gradient over it, at the stage's logical size.
+    QImage image(primary->size, QImage::Format_RGB32);
+    image.fill(colour);
+    if (look.gradient) {
+        const show::StageGeometry geometry(primary->size.width(), primary->size.height(), 1);
+        for (const show::BandFill& band : geometry.gradient(static_cast<std::int32_t>(look.backColor))) {
+            const QRect rows
+                = QRect(band.rect.x, band.rect.y, band.rect.width, band.rect.height) & image.rect();
+            const QRgb pixel = qRgb(band.red, band.green, band.blue);
+            for (int y = rows.top(); y <= rows.bottom(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                std::fill(line + rows.left(), line + rows.left() + rows.width(), pixel);
+            }
+        }
+    }
+    background = earlyBackground = uploadImage(image);
+    if (!background)
+        return;
+    coverColour = colour;
+    early = true;
+    apply(book.started(primary->name));
+    if (wl_display_roundtrip(display) < 0)
+        broken = true;
+    else
+        wl_display_flush(display);
+    qCInfo(lcSurfaces, "surfaces up before the show's load, the stage on %s", primary->name.c_str());
 }
 
 void Connection::destroyBoxes()
@@ -123,8 +179,10 @@ void Connection::closed(Output& o)
 // the show ends, as when its connection goes.
 void Connection::closeRequested()
 {
-    if (input.lost)
-        input.lost();
+    toShow([](ShowInput& show) {
+        if (show.lost)
+            show.lost();
+    });
 }
 
 // The surface's content once its size is known: the stage's background,
@@ -190,11 +248,42 @@ void LayerShow::start(
 {
     Connection& wl = *m_wl;
     wl.background = background;
+    const bool recolour = wl.early && coverColour != wl.coverColour;
     wl.coverColour = coverColour;
     wl.boxCount = boxes;
     wl.input = std::move(input);
     wl.started = true;
-    wl.apply(wl.book.started(primaryName.toStdString()));
+    if (wl.early) {
+        // The surfaces stand: the stage shows the show's own buffer of the
+        // same pixels, and its boxes come over it; the covers keep theirs
+        // unless the colour is another.
+        if (recolour) {
+            for (const auto& [size, buffer] : wl.coverBuffers)
+                wl.dropBuffer(buffer);
+            wl.coverBuffers.clear();
+        }
+        for (auto& o : wl.outputs) {
+            if (!o->surface || (!o->stage && !recolour))
+                continue;
+            if (o->stage)
+                wl.createBoxes(*o);
+            if (o->surface->configured) {
+                wl.fill(*o);
+                wl.tellWhenShown(*o);
+                wl_surface_commit(o->surface->surface);
+            }
+        }
+        wl.dropBuffer(std::exchange(wl.earlyBackground, 0));
+        const Output* stage = wl.outputById(wl.book.stageOutput());
+        qCInfo(lcSurfaces, "the show took over the surfaces, the stage on %s%s",
+            stage ? stage->name.c_str() : "no output",
+            stage && primaryName != QString::fromStdString(stage->name) ? ", not the primary screen" : "");
+    } else {
+        wl.apply(wl.book.started(primaryName.toStdString()));
+    }
+    // What reached the surfaces before, in order, as it came.
+    for (auto& event : std::exchange(wl.earlyInput, {}))
+        event(wl.input);
     const int fd = wl_display_get_fd(wl.display);
     wl.readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(
@@ -213,6 +302,10 @@ bool LayerShow::settle()
     Connection& wl = *m_wl;
     if (wl.broken || wl_display_roundtrip(wl.display) < 0)
         return false;
+    // The compositor has the show's own content on the surfaces that stood
+    // before it (told once).
+    if (std::exchange(wl.early, false))
+        qCInfo(lcSurfaces, "the show's content on the surfaces that stood before it");
     return wl.book.stageOutput() != 0;
 }
 

@@ -24,6 +24,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -53,13 +54,26 @@ public:
     // nothing where there is no compositor, no role, no shared memory or no
     // subsurfaces. The connection prepareProcess() made is taken first.
     static std::unique_ptr<LayerShow> connect();
+    // The show's background as its load will draw it, for the surfaces
+    // that stand before it: the colour (00BBGGRR, as the stage takes it),
+    // graded where the settings ask for it (show/Geometry.h's bands, at one
+    // buffer pixel to a logical pixel), and the covers in the colour.
+    struct FirstLook {
+        std::uint32_t backColor = 0;
+        bool gradient = false;
+    };
     // Before Qt's application is made, in a process that opens the show
     // alone: where the show will draw through this client (ownClientWanted())
     // and connect() succeeds, keeps the connection for connect() and sets
     // Qt's platform to offscreen, its screens the compositor's outputs
     // (QtScreens.h): Qt then makes no Wayland window, and loads neither its
-    // Wayland plugin nor EGL. True then.
-    static bool prepareProcess();
+    // Wayland plugin nor EGL. The surfaces go up at once, in look: the
+    // stage's on the output that Qt will call primary, a cover on every
+    // other, committed with their content and sent (nothing waits for the
+    // compositor's frame); start() adopts them, and the input that reaches
+    // them before it waits for start()'s callbacks. look is asked only
+    // then. True then.
+    static bool prepareProcess(const std::function<FirstLook()>& look);
     // prepareProcess() set Qt's platform.
     static bool preparedProcess();
     ~LayerShow();
@@ -76,7 +90,11 @@ public:
     // subsurfaces over it, stacked in their order; a surface in coverColour
     // on every other output, also on outputs that come later. The surfaces
     // show once the compositor has sized them (see settle()); the input
-    // comes on the Qt event loop.
+    // comes on the Qt event loop. Where prepareProcess() put the surfaces up,
+    // they are taken as they stand (the stage where it stands, primaryName
+    // then being the same output's), each shows its content from here on,
+    // the boxes come over the stage, and the input that reached them before
+    // is handed to input first, in order.
     void start(
         const QString& primaryName, BufferId background, QColor coverColour, int boxes, ShowInput input);
     // Waits for the compositor's answer to everything sent so far (the

@@ -200,7 +200,7 @@ std::unique_ptr<LayerShow> LayerShow::connect()
     return std::unique_ptr<LayerShow>(new LayerShow(std::move(wl)));
 }
 
-bool LayerShow::prepareProcess()
+bool LayerShow::prepareProcess(const std::function<FirstLook()>& look)
 {
     if (!ownClientWanted(std::getenv))
         return false;
@@ -226,6 +226,7 @@ bool LayerShow::prepareProcess()
     }
     const std::string platform = "offscreen:configfile=/proc/self/fd/" + std::to_string(fd);
     setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+    show->m_wl->raiseEarly(look());
     prepared() = std::move(show);
     g_preparedProcess = true;
     return true;

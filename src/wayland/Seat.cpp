@@ -31,8 +31,11 @@ void pointerEnter(
         wl->pointerCame = true;
         qCInfo(lcSurfaces, "the pointer over %s", wl->pointerOnStage ? "the stage" : "a cover");
     }
-    if (!wl->panel && wl->outputOf(surface) && wl->input.entered)
-        wl->input.entered(wl->pointerAt, wl->pointerOnStage);
+    if (!wl->panel && wl->outputOf(surface))
+        wl->toShow([at = wl->pointerAt, onStage = wl->pointerOnStage](ShowInput& show) {
+            if (show.entered)
+                show.entered(at, onStage);
+        });
 }
 void pointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*)
 {
@@ -50,8 +53,11 @@ void pointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y
     if (!wl->outputOf(wl->pointerSurface))
         return;
     wl->pointerAt_(wl->pointerSurface, x, y);
-    if (!wl->panel && wl->input.moved)
-        wl->input.moved(wl->pointerAt, wl->pointerOnStage);
+    if (!wl->panel)
+        wl->toShow([at = wl->pointerAt, onStage = wl->pointerOnStage](ShowInput& show) {
+            if (show.moved)
+                show.moved(at, onStage);
+        });
 }
 Qt::MouseButton qtButton(uint32_t button)
 {
@@ -76,8 +82,11 @@ void pointerButton(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button,
             wl->panel->input.pointer(wl->panel->pointerAt, qtButton(button), pressed);
         return;
     }
-    if (pressed && wl->outputOf(wl->pointerSurface) && wl->input.pressed)
-        wl->input.pressed(wl->pointerAt, wl->pointerOnStage);
+    if (pressed && wl->outputOf(wl->pointerSurface))
+        wl->toShow([at = wl->pointerAt, onStage = wl->pointerOnStage](ShowInput& show) {
+            if (show.pressed)
+                show.pressed(at, onStage);
+        });
 }
 void pointerAxis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) { }
 void pointerFrame(void*, wl_pointer*) { }
@@ -129,8 +138,11 @@ void keyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uin
         wl->panel->input.key(pressed, qtKeyOf(sym), QString::fromUtf8(text), wl->modifiers());
         return;
     }
-    if (pressed && wl->input.keyPressed)
-        wl->input.keyPressed(keyName(sym));
+    if (pressed)
+        wl->toShow([name = keyName(sym)](ShowInput& show) {
+            if (show.keyPressed)
+                show.keyPressed(name);
+        });
 }
 void keyboardModifiers(
     void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group)
@@ -181,6 +193,19 @@ const wl_seat_listener kSeatListener = { seatCapabilities, seatName };
 void Connection::watchSeat()
 {
     wl_seat_add_listener(seat, &kSeatListener, this);
+}
+
+// Before start() the surfaces may already stand (prepareProcess()): what
+// reaches them then is kept, the pointer's place with it, and handed over
+// in order once the show's handlers are there, so that a key pressed while
+// the windows module loads still ends the show, and the pointer's first
+// report still only records where it is.
+void Connection::toShow(std::function<void(ShowInput&)> event)
+{
+    if (started)
+        event(input);
+    else
+        earlyInput.push_back(std::move(event));
 }
 
 Qt::KeyboardModifiers Connection::modifiers() const

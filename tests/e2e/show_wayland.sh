@@ -15,7 +15,10 @@
 # second start while it runs ends at once. Started with the focus on the
 # second output, the show is still on the first and a key ends it. On an
 # output at scale 2 the show covers it all. An output that goes and comes
-# back during the show is covered again.
+# back during the show is covered again. On the show's own surfaces, their
+# first frame, up before the show's load, is the show's (a column of a
+# gradient), the show takes those surfaces over, and a key pressed before
+# its load ends it.
 #
 # A native client takes the surfaces that the last argument names
 # (TSUKIMI3_WAYLAND_SHELL): layer, its own layer surfaces, which sway
@@ -330,5 +333,68 @@ if [ "$platform" = wayland ]; then
         fail "$run: the second output is not covered again once it is back"
     key a
     ended_by "a key after the second output went and came back" "the key A|a key on a cover"
+fi
+# 9. The show's own client puts its surfaces up before the windows module
+# has loaded the show: their first frame is the show's own (a white
+# gradient, a column of it read while the show is held before its load,
+# the same as once it runs), the show takes those surfaces over rather
+# than making others, and a key pressed before its load ends it.
+if [ "$own" = 1 ]; then
+    write_settings "[Screen Option]" "opBackColor=16777215" "opBackColor2=1" "opSpeed=0" "opRmusic=0" \
+        "[Bmp Data]" "[Midi Wave Data]"
+    chown -R "$E2E_UID" "$W_HOME"
+    column() { as_user grim -g "$(output_x $OUT1 "$1"),0 1x$OUT1_H" -t ppm - | tail -c $((OUT1_H * 3)) | od -An -v -tu1 |
+        tr -s ' ' '\n' | grep . | paste -d' ' - - -; }
+    early_rules="$QT_LOGGING_RULES;tsukimi3.wayland.info=true"
+    # early_show: the show started and stopped (SIGSTOP) once its surfaces
+    # are up and before it has taken them over; false where the stop came
+    # too late.
+    early_show() {
+        shows=$((shows + 1))
+        log="$W_DIR/show$shows.log"
+        spawn_as_user show "$log" env QT_QPA_PLATFORM=wayland SDL_AUDIODRIVER=dummy \
+            QT_LOGGING_RULES="$early_rules" "$program" /s
+        # The log followed as it is written: the stop must come within the
+        # few milliseconds of Qt's start.
+        grep -q -m1 "surfaces up before the show's load" < <(timeout 10 tail --pid="$show" -n +1 -f "$log") ||
+            { cat "$log" >&2; fail "$run: no surfaces before the show's load"; }
+        kill -STOP "$show"
+        ! grep -q "took over the surfaces" "$log"
+    }
+    held=0
+    for _ in 1 2 3 4 5; do
+        if early_show; then
+            held=1
+            break
+        fi
+        kill -CONT "$show"
+        key a
+        ended_by "a key" "the key A"
+    done
+    [ "$held" = 1 ] || fail "$run: the show was never held before its load"
+    wait_pixel $OUT1 640 2 "255 255 255" || fail "$run: the stage does not show before the show's load"
+    before=$(column 640)
+    [ "$(echo "$before" | wc -l)" = "$OUT1_H" ] || fail "$run: no column read"
+    [ "$(echo "$before" | sed -n 1p)" = "255 255 255" ] && [ "$(echo "$before" | sort -u | wc -l)" -gt 10 ] ||
+        { echo "$before" | uniq -c >&2; fail "$run: before the show's load the stage is not its gradient"; }
+    key a
+    kill -CONT "$show"
+    ended_by "a key pressed before the show's load" "the key A"
+    [ "$(grep -c "^tsukimi3.wayland: stage on" "$log")" = 1 ] && grep -q "took over the surfaces" "$log" ||
+        { cat "$log" >&2; fail "$run: the show did not take over the surfaces that stood before it"; }
+    # Once the show runs, the same column.
+    shows=$((shows + 1))
+    log="$W_DIR/show$shows.log"
+    spawn_as_user show "$log" env QT_QPA_PLATFORM=wayland SDL_AUDIODRIVER=dummy \
+        QT_LOGGING_RULES="$early_rules" "$program" /s
+    wait_until 10 grep -q "the show's content on the surfaces that stood before it" "$log" ||
+        { cat "$log" >&2; fail "$run: the show did not take over its surfaces"; }
+    after=$(column 640)
+    [ "$before" = "$after" ] || {
+        diff <(echo "$before") <(echo "$after") | head >&2
+        fail "$run: the first frame before the show's load is not the show's"
+    }
+    key a
+    ended_by "a key" "the key A"
 fi
 echo "show on Wayland ($platform): ok"
