@@ -80,12 +80,12 @@ struct ScreenFactor {
 };
 
 // The entries of QT_SCREEN_SCALE_FACTORS that carry a factor above 0, in order.
-std::vector<ScreenFactor> screenFactors(std::string_view spec)
+std::vector<ScreenFactor> screenFactors(std::string_view entries)
 {
     std::vector<ScreenFactor> factors;
     while (true) {
-        const std::size_t end = spec.find(';');
-        const std::string_view part = spec.substr(0, end);
+        const std::size_t end = entries.find(';');
+        const std::string_view part = entries.substr(0, end);
         const std::size_t equals = part.rfind('=');
         const bool named = equals != std::string_view::npos && equals > 0;
         if (equals == std::string_view::npos || named) {
@@ -95,7 +95,7 @@ std::vector<ScreenFactor> screenFactors(std::string_view spec)
         }
         if (end == std::string_view::npos)
             return factors;
-        spec.remove_prefix(end + 1);
+        entries.remove_prefix(end + 1);
     }
 }
 
@@ -146,8 +146,8 @@ double qtScaleFactor(const std::function<const char*(const char*)>& getenv, cons
 
     // A factor of the screen's own takes the place of its DPI's once any
     // screen of the display has one other than 1.
-    if (const char* spec = getenv("QT_SCREEN_SCALE_FACTORS")) {
-        const std::vector<ScreenFactor> factors = screenFactors(spec);
+    if (const char* list = getenv("QT_SCREEN_SCALE_FACTORS")) {
+        const std::vector<ScreenFactor> factors = screenFactors(list);
         const auto placeOf = [&](const ScreenFactor& f, std::size_t entry) {
             if (f.name.empty())
                 return entry < screen.names.size() ? int(entry) : -1;
