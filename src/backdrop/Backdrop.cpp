@@ -17,12 +17,6 @@
 
 namespace backdrop {
 
-Look lookOf(const settings::ShowValues& values)
-{
-    show::Stage scratch;
-    return { show::applySettings(scratch, values).backColor, show::drawsGradient(values) };
-}
-
 bool showTakesOwnX11Windows(const std::function<const char*(const char*)>& getenv)
 {
     const auto set = [&](const char* name) {

@@ -8,6 +8,7 @@
 
 #include "settings/SettingsFile.h"
 #include "show/Backdrop.h"
+#include "show/FirstFrame.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,12 +17,11 @@
 namespace backdrop {
 
 // What the backdrop shows: what the show's load will draw.
-struct Look {
-    std::uint32_t backColor = 0; // 00BBGGRR, as the stage takes it
-    bool gradient = false;
-    bool operator==(const Look&) const = default;
-};
-Look lookOf(const settings::ShowValues& values);
+using Look = show::FirstLook;
+inline Look lookOf(const settings::ShowValues& values)
+{
+    return show::firstLook(values);
+}
 
 // Whether the show will take X11 windows of its own (so that a backdrop
 // stands where its window will): an X display, Qt's X11 platform chosen by

@@ -106,4 +106,10 @@ void parkFocusBox(Stage& stage, Env& env)
     stage.picfocus.T = env.SH() + 10;
 }
 
+FirstLook firstLook(const settings::ShowValues& values)
+{
+    Stage scratch;
+    return { applySettings(scratch, values).backColor, drawsGradient(values) };
+}
+
 } // namespace show

@@ -28,6 +28,17 @@ inline bool drawsGradient(const settings::ShowValues& values)
     return values.opBackColor2 == "1";
 }
 
+// What the first frame's background is, read from the settings alone: the
+// colour as the stage takes it (00BBGGRR) and whether the gradient is drawn.
+// The program's start and the show's own Wayland surfaces put it up before
+// the load runs.
+struct FirstLook {
+    std::uint32_t backColor = 0;
+    bool gradient = false;
+    bool operator==(const FirstLook&) const = default;
+};
+FirstLook firstLook(const settings::ShowValues& values);
+
 // Chooses, loads and places both slide pictures and their icons, and writes
 // the picture order and the picture cursor.
 void placeFirstPictures(Stage& stage, const LoadValues& values, Env& env);

@@ -108,9 +108,8 @@ void SCRSV1::prepareMusic()
 
 wayland::LayerShow::FirstLook SCRSV1::firstLook()
 {
-    const settings::ShowValues values = readShowSettings();
-    Stage scratch;
-    return { applySettings(scratch, values).backColor, drawsGradient(values) };
+    const FirstLook look = show::firstLook(readShowSettings());
+    return { look.backColor, look.gradient };
 }
 
 void SCRSV1::connectHandlers()
