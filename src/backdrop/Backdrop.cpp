@@ -3,7 +3,6 @@
 #include "backdrop/QtScale.h"
 #include "show/FirstFrame.h"
 #include "show/Geometry.h"
-#include "show/Stage.h"
 
 #include <algorithm>
 #include <bit>
