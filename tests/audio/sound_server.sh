@@ -17,9 +17,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/lib.sh"
 
 for tool in pulseaudio pactl parec setpriv Xvfb xdotool import compare sox; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+    command -v "$tool" >/dev/null || missing_tool "$tool"
 done
-[ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run the sound server as nobody"; exit 77; }
+needs_root "run the sound server as nobody"
 mid="$music/KOJO.MID"
 [ -f "$mid" ] || fail "no demo music in $music"
 

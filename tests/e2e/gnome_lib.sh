@@ -22,9 +22,9 @@ GNOME_W=1920 GNOME_H=1080
 # its own.
 require_gnome_shell() {
     for tool in gnome-shell dbus-daemon setpriv convert "$@"; do
-        command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+        command -v "$tool" >/dev/null || missing_tool "$tool"
     done
-    [ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run the shell as a user of its own"; exit 77; }
+    needs_root "run the shell as a user of its own"
 }
 
 # start_gnome_shell: the shell up, its start-up done (the shell logs it

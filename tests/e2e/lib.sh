@@ -126,3 +126,26 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+
+# missing_tool WHAT: the test cannot run without WHAT. It is skipped (77)
+# where WHAT is not installed, but under CI (CI set, and neither 0 nor
+# false), where the test command installs every package of
+# scripts/packages.txt, it fails: a lost package must not pass as a skip.
+missing_tool() {
+    case "${CI:-}" in
+    "" | 0 | false | False | FALSE)
+        echo "SKIP: $1 missing"
+        exit 77
+        ;;
+    esac
+    fail "$1 missing under CI (scripts/setup.sh installs it)"
+}
+
+# needs_root WHY: the test is skipped (77) unless it runs as root, which it
+# needs for WHY (to run a session as a user of its own).
+needs_root() {
+    [ "$(id -u)" = 0 ] || {
+        echo "SKIP: needs root to $1"
+        exit 77
+    }
+}

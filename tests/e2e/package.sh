@@ -10,7 +10,7 @@ build=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 . "$here/lib.sh"
-command -v dpkg >/dev/null || { echo "no dpkg"; exit 77; }
+command -v dpkg >/dev/null || missing_tool dpkg
 # The package checks need their tools; scripts/setup.sh installs them.
 for tool in lintian appstreamcli man file desktop-file-validate convert compare; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"

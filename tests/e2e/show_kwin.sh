@@ -26,7 +26,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wayland_lib.sh"
 . "$here/../idle/idle_lib.sh"
 require_tools kwin_wayland dbus-daemon setpriv convert
-[ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run the compositor as a user of its own"; exit 77; }
+needs_root "run the compositor as a user of its own"
 show= kwin_pid= probe_pid=
 cleanup() {
     set +e

@@ -10,7 +10,7 @@ program=$1
 fake=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-command -v dbus-daemon >/dev/null && command -v gdbus >/dev/null || { echo "SKIP: dbus-daemon or gdbus missing"; exit 77; }
+command -v dbus-daemon >/dev/null && command -v gdbus >/dev/null || missing_tool "dbus-daemon or gdbus"
 trap 'kill ${bus_pid:-} ${fake_pid:-} 2>/dev/null; stop_xvfb; rm -rf "${E2E_HOME:-/nonexistent}"' EXIT
 
 SCREEN_SIZE=800x600

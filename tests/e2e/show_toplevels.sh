@@ -34,7 +34,7 @@ weston) require_tools weston weston-screenshooter setpriv convert ;;
 mutter) require_tools mutter dbus-daemon setpriv ;;
 *) fail "no such compositor: $compositor" ;;
 esac
-[ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run the compositor as a user of its own"; exit 77; }
+needs_root "run the compositor as a user of its own"
 show= comp_pid= keys_pid=
 cleanup() {
     set +e

@@ -28,10 +28,10 @@ have_sway() {
 # as root, which it needs to run the compositor as a user of its own.
 require_sway() {
     for tool in "$@"; do
-        command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+        command -v "$tool" >/dev/null || missing_tool "$tool"
     done
-    have_sway || { echo "SKIP: sway or grim missing"; exit 77; }
-    [ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run the compositor as a user of its own"; exit 77; }
+    have_sway || missing_tool "sway or grim"
+    needs_root "run the compositor as a user of its own"
 }
 
 # ensure_user: the unprivileged user that runs the compositor and its clients.

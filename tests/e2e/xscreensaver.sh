@@ -11,7 +11,7 @@ XPROBE=$2
 artifacts=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-command -v xscreensaver >/dev/null || { echo "xscreensaver is not installed"; exit 77; }
+command -v xscreensaver >/dev/null || missing_tool xscreensaver
 
 work=$(mktemp -d)
 host_job= # the process that runs the host, started below

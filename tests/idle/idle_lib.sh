@@ -98,7 +98,7 @@ seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
 # require_tools TOOL...: ends the test as skipped (77) unless every TOOL is installed.
 require_tools() {
     for tool in "$@"; do
-        command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+        command -v "$tool" >/dev/null || missing_tool "$tool"
     done
 }
 

@@ -16,7 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/wayland_lib.sh"
 . "$here/idle_lib.sh"
 require_tools mutter dbus-daemon gdbus setpriv
-[ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run the compositor as a user of its own"; exit 77; }
+needs_root "run the compositor as a user of its own"
 host= mutter_pid= keys_pid=
 cleanup() {
     { exec 7>&- 8<&-; } 2>/dev/null
